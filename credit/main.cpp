@@ -1,0 +1,43 @@
+// credit: what a loan of 1000 ECU costs over 3 years at 20 % a year,
+// the interest compounded once a year.
+
+#include <cstdio>
+
+namespace {
+
+constexpr int principal = 1000; // ECU
+constexpr int rate = 20;        // percent a year
+constexpr int years = 3;        // the term, which the report spells out as "na 3 roky"
+
+// A = P * (1 + r/100)^n. The rate is divided as a Real: 20 / 100 would be 0.
+constexpr double compounded(double amount, double rate_percent, int term)
+{
+    for (int year = 0; year < term; ++year)
+        amount *= 1 + rate_percent / 100;
+    return amount;
+}
+
+constexpr double repaid = compounded(principal, rate, years); // ECU
+constexpr double interest = repaid - principal;               // ECU
+
+// Each yearly step lands exactly on a whole number of ECU.
+static_assert(repaid == 1728);
+static_assert(interest == 728);
+
+} // namespace
+
+int main()
+{
+    std::printf("Pri pujcce %d ECU ", principal);
+    std::printf("na 3 roky");
+    std::printf(" s urokem %d %% ", rate);
+    std::printf("splatime %f ECU ", repaid);
+    std::printf("z toho na urocich %f ECU", interest);
+
+    // A report lost to a full disk or a closed pipe is not a success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::perror("credit");
+        return 1;
+    }
+    return 0;
+}
