@@ -1,0 +1,27 @@
+// affine: the solution of the linear equation a*x + b = 0 for a = 2, b = -1.
+
+#include <cstdio>
+
+namespace {
+
+constexpr double a = 2; // coefficient of x, a Real
+constexpr int b = -1;   // constant term, an Integer
+
+static_assert(a != 0, "a linear equation has one solution only when a is not zero");
+
+constexpr double x = -b / a;
+static_assert(x == 0.5);
+
+} // namespace
+
+int main()
+{
+    std::printf("Rovnice %0.0fx+%d=0 ma reseni x=%f\n", a, b, x);
+
+    // A report lost to a full disk or a closed pipe is not a success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::perror("affine");
+        return 1;
+    }
+    return 0;
+}
