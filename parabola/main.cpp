@@ -1,0 +1,35 @@
+// parabola: the two real roots of the quadratic equation x^2 + 4x + 3 = 0, through the
+// discriminant.
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr int a = 1; // coefficient of x^2
+constexpr int b = 4; // coefficient of x
+constexpr int c = 3; // constant term
+
+constexpr int discriminant = b * b - 4 * a * c;
+static_assert(discriminant == 4);
+static_assert(a != 0 && discriminant >= 0, "the report has room for two real roots only");
+
+} // namespace
+
+int main()
+{
+    const double root = std::sqrt(discriminant);
+    const double x1 = (-b + root) / (2 * a); // the larger root, as a > 0
+    const double x2 = (-b - root) / (2 * a);
+
+    std::printf("Kvadraticka rovnice %dx^2 + %dx +%d=0 ma reseni:\n", a, b, c);
+    std::printf("x1=%f\n", x1);
+    std::printf("x2=%f\n", x2);
+
+    // A report lost to a full disk or a closed pipe is not a success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::perror("parabola");
+        return 1;
+    }
+    return 0;
+}
