@@ -1,0 +1,6 @@
+// The benchmark's baseline: a process that starts and ends, and nothing else.
+
+int main()
+{
+    return 0;
+}

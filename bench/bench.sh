@@ -1,0 +1,60 @@
+#!/bin/sh
+# The cost of a run of each program against a baseline that only returns from main:
+#   bench.sh BASELINE PROGRAM...
+# For each, instructions per run (valgrind's callgrind: the same count whatever the machine's
+# load), the median wall time over 200 runs (hyperfine, where installed) and the peak resident
+# memory (GNU time), each with its ratio to the baseline. Fails when a program takes more than
+# 1.15 times the baseline's instructions; times and memory are reported, never judged.
+set -eu
+
+max_ratio=1.15
+runs=200
+
+command -v valgrind >/dev/null || { echo "bench: valgrind is not installed" >&2; exit 1; }
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+instructions() {
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>"$tmp/callgrind" >/dev/null
+    sed -n 's/^==[0-9]*== Collected : //p' "$tmp/callgrind"
+}
+
+median_us() {
+    if command -v hyperfine >/dev/null; then
+        hyperfine --shell=none --runs "$runs" --warmup 20 --style none \
+            --export-csv "$tmp/hyperfine.csv" "$1" >/dev/null 2>&1
+        awk -F, 'NR == 2 { printf "%.1f", $4 * 1e6 }' "$tmp/hyperfine.csv"
+    else
+        echo -
+    fi
+}
+
+peak_kib() {
+    if [ -x /usr/bin/time ]; then
+        /usr/bin/time -f %M -o "$tmp/time" "$1" >/dev/null
+        cat "$tmp/time"
+    else
+        echo -
+    fi
+}
+
+for program in "$@"; do
+    echo "$(basename "$program") $(instructions "$program") $(median_us "$program") $(peak_kib "$program")"
+done | awk -v max="$max_ratio" '
+    function ratio(x, base) { return (x == "-" || base == "-") ? "-" : sprintf("%.2f", x / base) }
+    BEGIN {
+        printf "%-10s %12s %6s %12s %6s %10s %6s\n", "program", "instructions", "ratio",
+            "median us", "ratio", "peak KiB", "ratio"
+    }
+    NR == 1 { base_i = $2; base_t = $3; base_m = $4 }
+    {
+        printf "%-10s %12d %6s %12s %6s %10s %6s\n", $1, $2, ratio($2, base_i), $3, ratio($3, base_t),
+            $4, ratio($4, base_m)
+        if ($2 > max * base_i) { over = over " " $1 }
+    }
+    END {
+        if (over != "") {
+            printf "over %.2f times the baseline'\''s instructions:%s\n", max, over
+            exit 1
+        }
+    }'

@@ -1,0 +1,41 @@
+# Compiler and linker hardening for the programs on Linux, as the OpenSSF "Compiler Options
+# Hardening Guide for C and C++" recommends for a program like these: each option only where
+# the toolchain accepts it, so that other toolchains and the sanitizer build keep working.
+#   harden(<interface-target>)
+
+include(CheckCXXCompilerFlag)
+include(CheckLinkerFlag)
+include(CheckPIESupported)
+
+function(harden target)
+    if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        return()
+    endif()
+
+    # Fortified calls need the optimiser; a toolchain that predefines a level is overridden.
+    target_compile_options(${target} INTERFACE
+        "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
+
+    set(flags -fstack-protector-strong -fstack-clash-protection)
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+        list(APPEND flags -fcf-protection)
+    endif()
+    foreach(flag IN LISTS flags)
+        string(MAKE_C_IDENTIFIER "cxx${flag}" supported)
+        check_cxx_compiler_flag(${flag} ${supported})
+        if(${supported})
+            target_compile_options(${target} INTERFACE ${flag})
+        endif()
+    endforeach()
+
+    foreach(flag IN ITEMS -z,relro -z,now -z,noexecstack --as-needed)
+        string(MAKE_C_IDENTIFIER "ld${flag}" supported)
+        check_linker_flag(CXX "LINKER:${flag}" ${supported})
+        if(${supported})
+            target_link_options(${target} INTERFACE "LINKER:${flag}")
+        endif()
+    endforeach()
+
+    check_pie_supported(LANGUAGES CXX)
+    set_target_properties(${target} PROPERTIES INTERFACE_POSITION_INDEPENDENT_CODE ON)
+endfunction()
