@@ -90,7 +90,7 @@ function(expect_write_error)
     endif()
 endfunction()
 
-if(CASE STREQUAL "plain")
+if(CASE STREQUAL "plain" OR CASE STREQUAL "installed")
     run(${command})
     expect_report()
 elseif(CASE STREQUAL "arguments")
