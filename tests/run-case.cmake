@@ -38,11 +38,14 @@ endif()
 
 set(work "${CMAKE_CURRENT_BINARY_DIR}/${NAME}.${CASE}")
 set(out "${work}.out")
+# Standard error goes to a file too: a pipe would keep execute_process waiting for whatever
+# the program leaves behind holding it, such as Wine's lingering wineserver.
+set(err_file "${work}.err")
 set(empty "${work}.empty")
 file(WRITE "${empty}" "")
 
 # Runs the case's command with standard input from INPUT (default: empty) and standard output
-# to OUTPUT (default: ${out}), and sets status and err.
+# to OUTPUT (default: ${out}), and sets status.
 macro(run)
     cmake_parse_arguments(run "" "INPUT;OUTPUT" "" ${ARGN})
     if(NOT run_INPUT)
@@ -52,8 +55,8 @@ macro(run)
         set(run_OUTPUT "${out}")
     endif()
     execute_process(COMMAND ${run_UNPARSED_ARGUMENTS}
-        INPUT_FILE "${run_INPUT}" OUTPUT_FILE "${run_OUTPUT}"
-        ERROR_VARIABLE err RESULT_VARIABLE status)
+        INPUT_FILE "${run_INPUT}" OUTPUT_FILE "${run_OUTPUT}" ERROR_FILE "${err_file}"
+        RESULT_VARIABLE status)
 endmacro()
 
 function(as_hex_bytes var file)
@@ -66,6 +69,7 @@ function(as_hex_bytes var file)
 endfunction()
 
 function(expect_report)
+    file(READ "${err_file}" err)
     if(NOT status STREQUAL "0")
         message(FATAL_ERROR "exit status ${status}, expected 0; standard error:\n${err}")
     endif()
@@ -82,6 +86,7 @@ function(expect_report)
 endfunction()
 
 function(expect_write_error)
+    file(READ "${err_file}" err)
     if(NOT status STREQUAL "1")
         message(FATAL_ERROR "exit status ${status}, expected 1; standard error:\n${err}")
     endif()
@@ -109,7 +114,7 @@ elseif(CASE STREQUAL "stdin-silent")
     execute_process(
         COMMAND ${CMAKE_COMMAND} -D ROLE=hold ${end}
         COMMAND ${CMAKE_COMMAND} -D ROLE=run ${end} -- ${command}
-        OUTPUT_FILE "${out}" ERROR_VARIABLE err)
+        OUTPUT_FILE "${out}" ERROR_FILE "${err_file}")
     if(EXISTS "${work}.waited")
         message(FATAL_ERROR "the program waited for its standard input")
     endif()
