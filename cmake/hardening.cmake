@@ -2,6 +2,7 @@
 # Hardening Guide for C and C++" recommends for a program like these: each option only where
 # the toolchain accepts it, so that other toolchains and the sanitizer build keep working.
 #   harden(<interface-target>)
+# sets HARDENED in the caller's scope when it applied them, for the tests that check them.
 
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
@@ -38,4 +39,5 @@ function(harden target)
 
     check_pie_supported(LANGUAGES CXX)
     set_target_properties(${target} PROPERTIES INTERFACE_POSITION_INDEPENDENT_CODE ON)
+    set(HARDENED TRUE PARENT_SCOPE)
 endfunction()
