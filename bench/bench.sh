@@ -4,25 +4,39 @@
 # For each, instructions per run (valgrind's callgrind: the same count whatever the machine's
 # load), the median wall time over 200 runs (hyperfine, where installed) and the peak resident
 # memory (GNU time), each with its ratio to the baseline. Fails when a program takes more than
-# 1.15 times the baseline's instructions; times and memory are reported, never judged.
+# 1.15 times the baseline's instructions; times and memory are reported, never judged. Fails
+# too, saying which, when a program is missing, fails, or cannot be measured.
 set -eu
 
 max_ratio=1.15
 runs=200
 
-command -v valgrind >/dev/null || { echo "bench: valgrind is not installed" >&2; exit 1; }
+fail() {
+    echo "bench: $*" >&2
+    exit 1
+}
+command -v valgrind >/dev/null || fail "valgrind is not installed"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 instructions() {
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>"$tmp/callgrind" >/dev/null
-    sed -n 's/^==[0-9]*== Collected : //p' "$tmp/callgrind"
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null -- "$1" >/dev/null 2>"$tmp/callgrind" ||
+        fail "$1 failed under valgrind: $(tail -n 3 "$tmp/callgrind")"
+    collected=$(sed -n 's/^==[0-9]*== Collected : \([0-9][0-9]*\)$/\1/p' "$tmp/callgrind")
+    [ -n "$collected" ] || fail "valgrind counted no instructions of $1"
+    echo "$collected"
+}
+
+# hyperfine splits its command as a shell would: the path goes in single quotes.
+quoted() {
+    printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"
 }
 
 median_us() {
     if command -v hyperfine >/dev/null; then
         hyperfine --shell=none --runs "$runs" --warmup 20 --style none \
-            --export-csv "$tmp/hyperfine.csv" "$1" >/dev/null 2>&1
+            --export-csv "$tmp/hyperfine.csv" "$(quoted "$1")" >/dev/null 2>"$tmp/hyperfine" ||
+            fail "hyperfine could not time $1: $(cat "$tmp/hyperfine")"
         awk -F, 'NR == 2 { printf "%.1f", $4 * 1e6 }' "$tmp/hyperfine.csv"
     else
         echo -
@@ -31,7 +45,7 @@ median_us() {
 
 peak_kib() {
     if [ -x /usr/bin/time ]; then
-        /usr/bin/time -f %M -o "$tmp/time" "$1" >/dev/null
+        /usr/bin/time -f %M -o "$tmp/time" "$1" >/dev/null || fail "$1 failed under GNU time"
         cat "$tmp/time"
     else
         echo -
@@ -39,8 +53,15 @@ peak_kib() {
 }
 
 for program in "$@"; do
-    echo "$(basename "$program") $(instructions "$program") $(median_us "$program") $(peak_kib "$program")"
-done | awk -v max="$max_ratio" '
+    [ -x "$program" ] || fail "no program $program"
+    # Each measurement on its own, so that a failed one stops the script.
+    count=$(instructions "$program")
+    median=$(median_us "$program")
+    peak=$(peak_kib "$program")
+    printf '%s\t%s\t%s\t%s\n' "$(basename "$program")" "$count" "$median" "$peak"
+done >"$tmp/table"
+
+awk -F '\t' -v max="$max_ratio" '
     function ratio(x, base) { return (x == "-" || base == "-") ? "-" : sprintf("%.2f", x / base) }
     BEGIN {
         printf "%-10s %12s %6s %12s %6s %10s %6s\n", "program", "instructions", "ratio",
@@ -57,4 +78,4 @@ done | awk -v max="$max_ratio" '
             printf "over %.2f times the baseline'\''s instructions:%s\n", max, over
             exit 1
         }
-    }'
+    }' "$tmp/table"

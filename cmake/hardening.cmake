@@ -2,7 +2,7 @@
 # Hardening Guide for C and C++" recommends for a program like these: each option only where
 # the toolchain accepts it, so that other toolchains and the sanitizer build keep working.
 #   harden(<interface-target>)
-# sets HARDENED in the caller's scope when it applied them, for the tests that check them.
+# sets HARDENING in the caller's scope to the options it applied, for the tests that check them.
 
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
@@ -16,6 +16,7 @@ function(harden target)
     # Fortified calls need the optimiser; a toolchain that predefines a level is overridden.
     target_compile_options(${target} INTERFACE
         "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
+    set(applied -D_FORTIFY_SOURCE=3)
 
     set(flags -fstack-protector-strong -fstack-clash-protection)
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
@@ -26,6 +27,7 @@ function(harden target)
         check_cxx_compiler_flag(${flag} ${supported})
         if(${supported})
             target_compile_options(${target} INTERFACE ${flag})
+            list(APPEND applied ${flag})
         endif()
     endforeach()
 
@@ -34,10 +36,14 @@ function(harden target)
         check_linker_flag(CXX "LINKER:${flag}" ${supported})
         if(${supported})
             target_link_options(${target} INTERFACE "LINKER:${flag}")
+            list(APPEND applied -Wl,${flag})
         endif()
     endforeach()
 
     check_pie_supported(LANGUAGES CXX)
     set_target_properties(${target} PROPERTIES INTERFACE_POSITION_INDEPENDENT_CODE ON)
-    set(HARDENED TRUE PARENT_SCOPE)
+    if(CMAKE_CXX_LINK_PIE_SUPPORTED)
+        list(APPEND applied -pie)
+    endif()
+    set(HARDENING ${applied} PARENT_SCOPE)
 endfunction()

@@ -1,39 +1,80 @@
-# Fails unless PROGRAM is built as cmake/hardening.cmake hardens it: a position-independent
-# executable with full RELRO (bound at start-up) and a non-executable stack, that loads no C++
-# runtime library and, with FORTIFIED, calls the fortified printf only.
-#   cmake -D READELF=<readelf> -D FORTIFIED=ON|OFF -D PROGRAM=<file> -P check-hardening.cmake
+# Fails unless PROGRAM shows, in its own bytes, each option of harden() (cmake/hardening.cmake)
+# that leaves a mark there. APPLIED lists the options harden() applied; TWIN is the same kind of
+# program built by the same toolchain without them, which tells apart what harden() adds from
+# what the toolchain does by default (the report says which is which).
+#   cmake -D READELF=<readelf> -D OBJDUMP=<objdump> -D "APPLIED=<options>" -D FORTIFY=ON|OFF
+#         -D PROGRAM=<file> -D TWIN=<file> -P check-hardening.cmake
+#
+# Proven, where applied:
+#   -pie                 an executable (an interpreter, flag PIE) that is position-independent
+#   -Wl,-z,relro         a GNU_RELRO segment
+#   -Wl,-z,now           the BIND_NOW flag: every symbol bound at start-up, so RELRO is full
+#   -Wl,-z,noexecstack   a GNU_STACK segment without the execute bit
+#   -Wl,--as-needed      no C++ runtime library among the NEEDED ones
+#   -fcf-protection      main starts with endbr64, the landing pad of indirect branch tracking
+#   -D_FORTIFY_SOURCE=3  with FORTIFY (an optimised build whose toolchain makes a fortified
+#                        printf of a printf): __printf_chk is called and printf is not
+# Applied only, as nothing of them shows in these programs: -fstack-protector-strong and
+# -fstack-clash-protection guard arrays and large frames, which the programs do not have.
 
 cmake_minimum_required(VERSION 3.25)
 
-execute_process(
-    COMMAND ${READELF} --wide --file-header --program-headers --dynamic --dyn-syms ${PROGRAM}
-    OUTPUT_VARIABLE elf COMMAND_ERROR_IS_FATAL ANY)
+function(describe file var)
+    execute_process(
+        COMMAND ${READELF} --wide --file-header --program-headers --dynamic --dyn-syms ${file}
+        OUTPUT_VARIABLE elf COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${OBJDUMP} --disassemble ${file}
+        OUTPUT_VARIABLE code COMMAND_ERROR_IS_FATAL ANY)
+    set(${var} "${elf}${code}" PARENT_SCOPE)
+endfunction()
+describe("${PROGRAM}" program)
+describe("${TWIN}" twin)
 
 set(failures)
-function(expect regex what)
-    if(NOT elf MATCHES "${regex}")
-        set(failures ${failures} "${what}" PARENT_SCOPE)
+# shows(<option> <regex> <what>): where <option> was applied, PROGRAM must match <regex>, or
+# must not where <what> says "no ...".
+function(shows option regex what)
+    if(NOT option IN_LIST APPLIED)
+        message(STATUS "not applied by this toolchain: ${option}")
+        return()
     endif()
-endfunction()
-function(refuse regex what)
-    if(elf MATCHES "${regex}")
-        set(failures ${failures} "${what}" PARENT_SCOPE)
+    set(mark present)
+    if(what MATCHES "^no ")
+        set(mark absent)
+    endif()
+    foreach(file IN ITEMS program twin)
+        string(REGEX MATCH "${regex}" found "${${file}}")
+        if(found STREQUAL "")
+            set(${file} absent)
+        else()
+            set(${file} present)
+        endif()
+    endforeach()
+    if(NOT program STREQUAL mark)
+        set(failures ${failures} "${option}: expected ${what}" PARENT_SCOPE)
+    elseif(twin STREQUAL mark)
+        message(STATUS "proven: ${option}, ${what} (as by this toolchain's default)")
+    else()
+        message(STATUS "proven: ${option}, ${what}")
     endif()
 endfunction()
 
-expect("Type: +DYN " "not a position-independent executable")
-expect("GNU_RELRO" "no RELRO segment")
-expect("\\(FLAGS\\)[^\n]*BIND_NOW|\\(FLAGS_1\\)[^\n]* NOW" "symbols not bound at start-up")
-expect("GNU_STACK[^\n]* RW +0x" "the stack is executable")
-if(FORTIFIED)
-    expect(" __printf_chk@" "no fortified __printf_chk")
-    refuse(" printf@" "an unfortified printf")
+shows(-pie "Type: +DYN .*Requesting program interpreter.*\\(FLAGS_1\\)[^\n]* PIE"
+    "a position-independent executable")
+shows(-Wl,-z,relro "\n +GNU_RELRO " "a RELRO segment")
+shows(-Wl,-z,now "\\(FLAGS\\)[^\n]*BIND_NOW|\\(FLAGS_1\\)[^\n]* NOW" "symbols bound at start-up")
+shows(-Wl,-z,noexecstack "\n +GNU_STACK [^\n]* RW +0x" "a stack without the execute bit")
+shows(-Wl,--as-needed "\\(NEEDED\\)[^\n]*\\[lib(stdc\\+\\+|c\\+\\+|c\\+\\+abi|supc\\+\\+)\\."
+    "no C++ runtime library loaded")
+shows(-fcf-protection "<main>:\n[^\n]*[ \t]endbr64" "main starts at an endbr64 landing pad")
+if(FORTIFY)
+    shows(-D_FORTIFY_SOURCE=3 " __printf_chk@" "the fortified __printf_chk called")
+    shows(-D_FORTIFY_SOURCE=3 " printf@" "no unfortified printf called")
 else()
-    message(STATUS "fortified printf not checked: this toolchain does not make one")
+    message(STATUS "not checked: -D_FORTIFY_SOURCE=3, as this build makes no fortified printf")
 endif()
-refuse("\\(NEEDED\\)[^\n]*\\[lib(stdc\\+\\+|c\\+\\+|c\\+\\+abi|supc\\+\\+)\\." "loads a C++ runtime")
 
 if(failures)
     list(JOIN failures "\n  " failures)
-    message(FATAL_ERROR "${PROGRAM} is not hardened:\n  ${failures}")
+    message(FATAL_ERROR "${PROGRAM} does not show what harden() applied:\n  ${failures}")
 endif()

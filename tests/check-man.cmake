@@ -1,5 +1,6 @@
 # Fails unless the man page PAGE renders without a single warning and shows the report of
-# program NAME exactly as expected/<NAME> holds it, line for line.
+# program NAME exactly as expected/<NAME> holds it, wherever it shows it: each line that starts
+# as the report does must begin the whole report, line for line and in order.
 #   cmake -D GROFF=<groff> -D NAME=<program> -D PAGE=<file> -P check-man.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -12,10 +13,34 @@ endif()
 
 execute_process(COMMAND ${GROFF} -man -Tascii -P-cbou "${PAGE}"
     OUTPUT_VARIABLE page COMMAND_ERROR_IS_FATAL ANY)
+# Lines as they stand, without the indentation of the page.
+string(REGEX REPLACE "\n[ ]+" "\n" lines "\n${page}")
+
 file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/expected/${NAME}" report)
-foreach(line IN LISTS report)
-    string(FIND "${page}" " ${line}\n" at)
-    if(at EQUAL -1)
-        message(FATAL_ERROR "${PAGE} does not show the report line [${line}]:\n${page}")
-    endif()
-endforeach()
+list(JOIN report "\n" report)
+set(block "\n${report}\n")
+
+# How often text occurs in lines.
+function(count text var)
+    set(n 0)
+    set(rest "${lines}")
+    string(LENGTH "${text}" length)
+    while(TRUE)
+        string(FIND "${rest}" "${text}" at)
+        if(at EQUAL -1)
+            break()
+        endif()
+        math(EXPR n "${n} + 1")
+        math(EXPR at "${at} + ${length} - 1") # the line break that ends it starts the next
+        string(SUBSTRING "${rest}" ${at} -1 rest)
+    endwhile()
+    set(${var} ${n} PARENT_SCOPE)
+endfunction()
+
+string(REGEX MATCH "^[^ ]+ " first_word "${report}")
+count("\n${first_word}" places)
+count("${block}" shown)
+if(places EQUAL 0 OR NOT shown EQUAL places)
+    message(FATAL_ERROR "${PAGE} shows the report of ${NAME} in ${places} places, "
+        "as it is in ${shown}:\n${report}\n\nThe page:\n${page}")
+endif()

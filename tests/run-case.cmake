@@ -3,11 +3,13 @@
 # CRLF allows each line break of the report to come out as CR LF, as a text-mode
 # standard output writes it; nothing else may differ.
 #
-# The stdin-silent case runs this script twice more, as the two ends of a pipe:
-#   cmake -D ROLE=hold -D WORK=<prefix> -P run-case.cmake | cmake -D ROLE=run ... -- <command...>
-# "run" runs the command on that pipe and writes its status to <prefix>.status; "hold" keeps
-# the pipe open, silent, until that file exists, or gives up after about 20 s and leaves
-# <prefix>.waited behind, so that a command reading its standard input ends all the same.
+# The stdin-silent case allows the program WAIT seconds (default 2) to end, and runs this
+# script twice more, as the two ends of a pipe:
+#   cmake -D ROLE=hold -D WORK=<prefix> -D WAIT=<s> -P run-case.cmake | cmake -D ROLE=run ... -- <command...>
+# "run" runs the command on that pipe, its output to <prefix>.out and <prefix>.err, and writes
+# its status to <prefix>.status; "hold" keeps the pipe open, silent, until that file exists, or
+# gives up after WAIT seconds and leaves <prefix>.waited behind, so that a command reading its
+# standard input ends all the same.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -21,17 +23,26 @@ foreach(i RANGE ${last})
     endif()
 endforeach()
 
+if(NOT WAIT)
+    set(WAIT 2)
+endif()
+
 if(ROLE STREQUAL "hold")
-    foreach(tick RANGE 400)
-        if(EXISTS "${WORK}.status")
+    string(TIMESTAMP start "%s%f" UTC) # microseconds
+    math(EXPR deadline "${start} + ${WAIT} * 1000000")
+    while(NOT EXISTS "${WORK}.status")
+        string(TIMESTAMP now "%s%f" UTC)
+        if(now GREATER deadline)
+            file(WRITE "${WORK}.waited" "")
             return()
         endif()
-        execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.05)
-    endforeach()
-    file(WRITE "${WORK}.waited" "")
+        execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.02)
+    endwhile()
     return()
 elseif(ROLE STREQUAL "run")
-    execute_process(COMMAND ${command} RESULT_VARIABLE status)
+    # Straight to files: a pipe through cmake would wait for whatever else holds it open.
+    execute_process(COMMAND ${command}
+        OUTPUT_FILE "${WORK}.out" ERROR_FILE "${WORK}.err" RESULT_VARIABLE status)
     file(WRITE "${WORK}.status" "${status}")
     return()
 endif()
@@ -46,6 +57,7 @@ file(WRITE "${empty}" "")
 
 # Runs the case's command with standard input from INPUT (default: empty) and standard output
 # to OUTPUT (default: ${out}), and sets status.
+# An empty argument is lost on the way in, so the arguments case runs its command itself.
 macro(run)
     cmake_parse_arguments(run "" "INPUT;OUTPUT" "" ${ARGN})
     if(NOT run_INPUT)
@@ -101,24 +113,25 @@ if(CASE STREQUAL "plain" OR CASE STREQUAL "installed")
     run(${command})
     expect_report()
 elseif(CASE STREQUAL "arguments")
-    set(arguments --help -h --version -v -- "" "two words" "%s%n%s" -)
+    set(thousand)
     foreach(i RANGE 1000)
-        list(APPEND arguments "a${i}")
+        list(APPEND thousand "a${i}")
     endforeach()
-    run(${command} ${arguments})
+    execute_process(COMMAND ${command} --help -h --version -v -- "" "two words" "%s%n%s" - ${thousand}
+        INPUT_FILE "${empty}" OUTPUT_FILE "${out}" ERROR_FILE "${err_file}" RESULT_VARIABLE status)
     expect_report()
 elseif(CASE STREQUAL "stdin-data")
     run(${command} INPUT "${CMAKE_CURRENT_LIST_DIR}/numbers.txt")
     expect_report()
 elseif(CASE STREQUAL "stdin-silent")
-    set(end -D WORK=${work} -P "${CMAKE_CURRENT_LIST_FILE}")
+    set(end -D WORK=${work} -D WAIT=${WAIT} -P "${CMAKE_CURRENT_LIST_FILE}")
     file(REMOVE "${work}.status" "${work}.waited")
     execute_process(
         COMMAND ${CMAKE_COMMAND} -D ROLE=hold ${end}
         COMMAND ${CMAKE_COMMAND} -D ROLE=run ${end} -- ${command}
-        OUTPUT_FILE "${out}" ERROR_FILE "${err_file}")
+        COMMAND_ERROR_IS_FATAL ANY)
     if(EXISTS "${work}.waited")
-        message(FATAL_ERROR "the program waited for its standard input")
+        message(FATAL_ERROR "the program took more than ${WAIT} s: it waited for its standard input")
     endif()
     file(READ "${work}.status" status)
     expect_report()
