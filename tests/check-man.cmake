@@ -5,14 +5,16 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-execute_process(COMMAND ${GROFF} -man -ww -z "${PAGE}"
+# -k reads the page's coding line (a translation is UTF-8); -Tutf8 has a glyph for each letter.
+execute_process(COMMAND ${GROFF} -k -man -ww -z -Tutf8 "${PAGE}"
     RESULT_VARIABLE status ERROR_VARIABLE warnings)
 if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
     message(FATAL_ERROR "${PAGE} does not render cleanly (status ${status}):\n${warnings}")
 endif()
 
-execute_process(COMMAND ${GROFF} -man -Tascii -P-cbou "${PAGE}"
-    OUTPUT_VARIABLE page COMMAND_ERROR_IS_FATAL ANY)
+# The report is plain ASCII, and so is this rendering of it: a - stays a hyphen-minus.
+execute_process(COMMAND ${GROFF} -k -man -Tascii -P-cbou "${PAGE}"
+    OUTPUT_VARIABLE page ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
 # Lines as they stand, without the indentation of the page.
 string(REGEX REPLACE "\n[ ]+" "\n" lines "\n${page}")
 
