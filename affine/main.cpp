@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The reports authors
+// SPDX-License-Identifier: MIT
+
 // affine: the solution of the linear equation a*x + b = 0 for a = 2, b = -1.
 
 #include <cstdio>
@@ -19,7 +22,7 @@ int main()
     std::printf("Rovnice %0.0fx+%d=0 ma reseni x=%f\n", a, b, x);
 
     // A report lost to a full disk or a closed pipe is not a success.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         std::perror("affine");
         return 1;
     }

@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The reports authors
+# SPDX-License-Identifier: MIT
+#
 # The cost of a run of each program against a baseline that only returns from main:
 #   bench.sh BASELINE PROGRAM...
 # For each, instructions per run (valgrind's callgrind: the same count whatever the machine's

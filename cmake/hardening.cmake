@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The reports authors
+# SPDX-License-Identifier: MIT
+#
 # Compiler and linker hardening for the programs on Linux, as the OpenSSF "Compiler Options
 # Hardening Guide for C and C++" recommends for a program like these: each option only where
 # the toolchain accepts it, so that other toolchains and the sanitizer build keep working.

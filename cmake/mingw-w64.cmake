@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The reports authors
+# SPDX-License-Identifier: MIT
+#
 # Cross-builds the programs for 64-bit Windows with MinGW-w64 (Debian's
 # g++-mingw-w64-x86-64-posix) and runs them under Wine for the tests.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The reports authors
+// SPDX-License-Identifier: MIT
+
 // credit: what a loan of 1000 ECU costs over 3 years at 20 % a year,
 // the interest compounded once a year.
 
@@ -9,16 +12,15 @@ constexpr int principal = 1000; // ECU
 constexpr int rate = 20;        // percent a year
 constexpr int years = 3;        // the term, which the report spells out as "na 3 roky"
 
-// A = P * (1 + r/100)^n. The rate is divided as a Real: 20 / 100 would be 0.
-constexpr double compounded(double amount, double rate_percent, int term)
-{
-    for (int year = 0; year < term; ++year)
-        amount *= 1 + rate_percent / 100;
+// A = P * (1 + r/100)^n, a year at a time. The rate is divided as a Real: 20 / 100 would be 0.
+constexpr double repaid = [] { // ECU
+    double amount = principal;
+    for (int year = 0; year < years; ++year) {
+        amount *= 1 + rate / 100.0;
+    }
     return amount;
-}
-
-constexpr double repaid = compounded(principal, rate, years); // ECU
-constexpr double interest = repaid - principal;               // ECU
+}();
+constexpr double interest = repaid - principal; // ECU
 
 // Each yearly step lands exactly on a whole number of ECU.
 static_assert(repaid == 1728);
@@ -35,7 +37,7 @@ int main()
     std::printf("z toho na urocich %f ECU", interest);
 
     // A report lost to a full disk or a closed pipe is not a success.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         std::perror("credit");
         return 1;
     }

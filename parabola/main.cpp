@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The reports authors
+// SPDX-License-Identifier: MIT
+
 // parabola: the two real roots of the quadratic equation x^2 + 4x + 3 = 0, through the
 // discriminant.
 
@@ -27,7 +30,7 @@ int main()
     std::printf("x2=%f\n", x2);
 
     // A report lost to a full disk or a closed pipe is not a success.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         std::perror("parabola");
         return 1;
     }

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The reports authors
+# SPDX-License-Identifier: MIT
+#
 # Fails unless PROGRAM shows, in its own bytes, each option of harden() (cmake/hardening.cmake)
 # that leaves a mark there. APPLIED lists the options harden() applied; TWIN is the same kind of
 # program built by the same toolchain without them, which tells apart what harden() adds from

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The reports authors
+# SPDX-License-Identifier: MIT
+#
 # Fails unless the man page PAGE renders without a single warning and shows the report of
 # program NAME exactly as expected/<NAME> holds it, wherever it shows it: each line that starts
 # as the report does must begin the whole report, line for line and in order.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The reports authors
+# SPDX-License-Identifier: MIT
+#
 # Fails unless man, looking in MANPATH only, finds for NAME the page EXPECTED in the locale
 # LOCALE, as a reader there would run man NAME.
 #   cmake -D MAN=<man> -D MANPATH=<dir> -D LOCALE=<locale> -D NAME=<program> -D EXPECTED=<file>

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The reports authors
+# SPDX-License-Identifier: MIT
+#
 # Installs configuration CONFIG of the build BUILD into a fresh PREFIX, and fails unless each of
 # FILES (paths relative to the prefix) is there.
 #   cmake -D BUILD=<build dir> -D CONFIG=<config> -D PREFIX=<dir> -D FILES=<paths> -P install.cmake

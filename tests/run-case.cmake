@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The reports authors
+# SPDX-License-Identifier: MIT
+#
 # Runs one program in one case and checks what it did:
 #   cmake -D NAME=<program> -D CASE=<case> [-D CRLF=ON] -P run-case.cmake -- <command...>
 # CRLF allows each line break of the report to come out as CR LF, as a text-mode
