@@ -3,16 +3,27 @@
 # SPDX-License-Identifier: MIT
 #
 # The cost of a run of each program against a baseline that only returns from main:
-#   bench.sh BASELINE PROGRAM...
+#   bench.sh [-m MAX] [-r REFERENCE] BASELINE PROGRAM...
 # For each, instructions per run (valgrind's callgrind: the same count whatever the machine's
 # load), the median wall time over 200 runs (hyperfine, where installed) and the peak resident
-# memory (GNU time), each with its ratio to the baseline. Fails when a program takes more than
-# 1.15 times the baseline's instructions; times and memory are reported, never judged. Fails
-# too, saying which, when a program is missing, fails, or cannot be measured.
+# memory (GNU time), each with its ratio to the baseline; with -r, also the ratio of its
+# instructions to those of REFERENCE, another baseline (the dynamically linked one, for static
+# programs). Fails when a program takes more than MAX (default 1.15) times the baseline's
+# instructions; times and memory are reported, never judged. Fails too, saying which, when a
+# program is missing, fails, or cannot be measured.
 set -eu
 
 max_ratio=1.15
+reference=
 runs=200
+while getopts m:r: option; do
+    case $option in
+    m) max_ratio=$OPTARG ;;
+    r) reference=$OPTARG ;;
+    *) exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
 
 fail() {
     echo "bench: $*" >&2
@@ -55,6 +66,12 @@ peak_kib() {
     fi
 }
 
+reference_count=-
+if [ -n "$reference" ]; then
+    [ -x "$reference" ] || fail "no program $reference"
+    reference_count=$(instructions "$reference")
+fi
+
 for program in "$@"; do
     [ -x "$program" ] || fail "no program $program"
     # Each measurement on its own, so that a failed one stops the script.
@@ -64,16 +81,20 @@ for program in "$@"; do
     printf '%s\t%s\t%s\t%s\n' "$(basename "$program")" "$count" "$median" "$peak"
 done >"$tmp/table"
 
-awk -F '\t' -v max="$max_ratio" '
+awk -F '\t' -v max="$max_ratio" -v reference="$reference_count" '
     function ratio(x, base) { return (x == "-" || base == "-") ? "-" : sprintf("%.2f", x / base) }
     BEGIN {
-        printf "%-10s %12s %6s %12s %6s %10s %6s\n", "program", "instructions", "ratio",
+        printf "%-10s %12s %6s %12s %6s %10s %6s", "program", "instructions", "ratio",
             "median us", "ratio", "peak KiB", "ratio"
+        if (reference != "-") printf " %9s", "reference"
+        printf "\n"
     }
     NR == 1 { base_i = $2; base_t = $3; base_m = $4 }
     {
-        printf "%-10s %12d %6s %12s %6s %10s %6s\n", $1, $2, ratio($2, base_i), $3, ratio($3, base_t),
+        printf "%-10s %12d %6s %12s %6s %10s %6s", $1, $2, ratio($2, base_i), $3, ratio($3, base_t),
             $4, ratio($4, base_m)
+        if (reference != "-") printf " %9s", ratio($2, reference)
+        printf "\n"
         if ($2 > max * base_i) { over = over " " $1 }
     }
     END {

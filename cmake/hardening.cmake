@@ -4,8 +4,10 @@
 # Compiler and linker hardening for the programs on Linux, as the OpenSSF "Compiler Options
 # Hardening Guide for C and C++" recommends for a program like these: each option only where
 # the toolchain accepts it, so that other toolchains and the sanitizer build keep working.
-#   harden(<interface-target>)
+#   harden(<interface-target> [dynamic|static-pie|static])
 # sets HARDENING in the caller's scope to the options it applied, for the tests that check them.
+# A plain static program (static) is not position-independent, and has no dynamic linking for
+# -z now and --as-needed to act on.
 
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
@@ -14,6 +16,10 @@ include(CheckPIESupported)
 function(harden target)
     if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         return()
+    endif()
+    set(linkage dynamic)
+    if(ARGC GREATER 1)
+        set(linkage ${ARGV1})
     endif()
 
     # Fortified calls need the optimiser; a toolchain that predefines a level is overridden.
@@ -34,7 +40,11 @@ function(harden target)
         endif()
     endforeach()
 
-    foreach(flag IN ITEMS -z,relro -z,now -z,noexecstack --as-needed)
+    set(flags -z,relro -z,noexecstack)
+    if(NOT linkage STREQUAL "static")
+        list(APPEND flags -z,now --as-needed)
+    endif()
+    foreach(flag IN LISTS flags)
         string(MAKE_C_IDENTIFIER "ld${flag}" supported)
         check_linker_flag(CXX "LINKER:${flag}" ${supported})
         if(${supported})
@@ -43,10 +53,18 @@ function(harden target)
         endif()
     endforeach()
 
-    check_pie_supported(LANGUAGES CXX)
-    set_target_properties(${target} PROPERTIES INTERFACE_POSITION_INDEPENDENT_CODE ON)
-    if(CMAKE_CXX_LINK_PIE_SUPPORTED)
+    if(linkage STREQUAL "static")
+        set_target_properties(${target} PROPERTIES INTERFACE_POSITION_INDEPENDENT_CODE OFF)
+    elseif(linkage STREQUAL "static-pie")
+        # Position-independent code, without the -pie that would make the link dynamic again.
+        target_compile_options(${target} INTERFACE -fPIE)
         list(APPEND applied -pie)
+    else()
+        check_pie_supported(LANGUAGES CXX)
+        set_target_properties(${target} PROPERTIES INTERFACE_POSITION_INDEPENDENT_CODE ON)
+        if(CMAKE_CXX_LINK_PIE_SUPPORTED)
+            list(APPEND applied -pie)
+        endif()
     endif()
     set(HARDENING ${applied} PARENT_SCOPE)
 endfunction()

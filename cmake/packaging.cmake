@@ -28,9 +28,16 @@ set(CPACK_RPM_CHANGELOG_FILE "${PROJECT_BINARY_DIR}/doc/rpm-changelog")
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man1 /usr/share/man/cs /usr/share/man/cs/man1 /usr/share/doc)
 # No links under /usr/lib/.build-id: they would belong to every package with the same build.
+# With SOURCE_DATE_EPOCH set, the build time and every file's time are that time, and the build
+# host is not named, so that the same commit gives the same bytes.
 string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE
     "%define packager ${REPORTS_MAINTAINER}"
-    "%define _build_id_links none")
+    "%define _build_id_links none"
+    "%define use_source_date_epoch_as_buildtime 1"
+    "%define clamp_mtime_to_source_date_epoch 1"
+    "%define _buildhost reproducible")
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The source package: one .tar.gz of the tracked tree, without what builds and git leave.
 set(CPACK_SOURCE_GENERATOR TGZ)

@@ -9,7 +9,7 @@
 #         -D PROGRAM=<file> -D TWIN=<file> -P check-hardening.cmake
 #
 # Proven, where applied:
-#   -pie                 an executable (an interpreter, flag PIE) that is position-independent
+#   -pie                 a position-independent executable: flag PIE, which a library lacks
 #   -Wl,-z,relro         a GNU_RELRO segment
 #   -Wl,-z,now           the BIND_NOW flag: every symbol bound at start-up, so RELRO is full
 #   -Wl,-z,noexecstack   a GNU_STACK segment without the execute bit
@@ -24,7 +24,7 @@ cmake_minimum_required(VERSION 3.25)
 
 function(describe file var)
     execute_process(
-        COMMAND ${READELF} --wide --file-header --program-headers --dynamic --dyn-syms ${file}
+        COMMAND ${READELF} --wide --file-header --program-headers --dynamic --dyn-syms --syms ${file}
         OUTPUT_VARIABLE elf COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND ${OBJDUMP} --disassemble ${file}
         OUTPUT_VARIABLE code COMMAND_ERROR_IS_FATAL ANY)
@@ -38,7 +38,7 @@ set(failures)
 # must not where <what> says "no ...".
 function(shows option regex what)
     if(NOT option IN_LIST APPLIED)
-        message(STATUS "not applied by this toolchain: ${option}")
+        message(STATUS "not applied to this build: ${option}")
         return()
     endif()
     set(mark present)
@@ -62,8 +62,7 @@ function(shows option regex what)
     endif()
 endfunction()
 
-shows(-pie "Type: +DYN .*Requesting program interpreter.*\\(FLAGS_1\\)[^\n]* PIE"
-    "a position-independent executable")
+shows(-pie "Type: +DYN .*\\(FLAGS_1\\)[^\n]* PIE" "a position-independent executable")
 shows(-Wl,-z,relro "\n +GNU_RELRO " "a RELRO segment")
 shows(-Wl,-z,now "\\(FLAGS\\)[^\n]*BIND_NOW|\\(FLAGS_1\\)[^\n]* NOW" "symbols bound at start-up")
 shows(-Wl,-z,noexecstack "\n +GNU_STACK [^\n]* RW +0x" "a stack without the execute bit")
@@ -71,8 +70,8 @@ shows(-Wl,--as-needed "\\(NEEDED\\)[^\n]*\\[lib(stdc\\+\\+|c\\+\\+|c\\+\\+abi|su
     "no C++ runtime library loaded")
 shows(-fcf-protection "<main>:\n[^\n]*[ \t]endbr64" "main starts at an endbr64 landing pad")
 if(FORTIFY)
-    shows(-D_FORTIFY_SOURCE=3 " __printf_chk@" "the fortified __printf_chk called")
-    shows(-D_FORTIFY_SOURCE=3 " printf@" "no unfortified printf called")
+    shows(-D_FORTIFY_SOURCE=3 " __printf_chk(@|\n)" "the fortified __printf_chk called")
+    shows(-D_FORTIFY_SOURCE=3 " printf(@|\n)" "no unfortified printf called")
 else()
     message(STATUS "not checked: -D_FORTIFY_SOURCE=3, as this build makes no fortified printf")
 endif()
