@@ -16,7 +16,8 @@
 #   -Wl,--as-needed      no C++ runtime library among the NEEDED ones
 #   -fcf-protection      main starts with endbr64, the landing pad of indirect branch tracking
 #   -D_FORTIFY_SOURCE=3  with FORTIFY (an optimised build whose toolchain makes a fortified
-#                        printf of a printf): __printf_chk is called and printf is not
+#                        printf of a printf): __printf_chk (or, from Clang with glibc 2.40
+#                        and later, __vprintf_chk) is called and printf is not
 # Applied only, as nothing of them shows in these programs: -fstack-protector-strong and
 # -fstack-clash-protection guard arrays and large frames, which the programs do not have.
 
@@ -70,7 +71,7 @@ shows(-Wl,--as-needed "\\(NEEDED\\)[^\n]*\\[lib(stdc\\+\\+|c\\+\\+|c\\+\\+abi|su
     "no C++ runtime library loaded")
 shows(-fcf-protection "<main>:\n[^\n]*[ \t]endbr64" "main starts at an endbr64 landing pad")
 if(FORTIFY)
-    shows(-D_FORTIFY_SOURCE=3 " __printf_chk(@|\n)" "the fortified __printf_chk called")
+    shows(-D_FORTIFY_SOURCE=3 " __v?printf_chk(@|\n)" "a fortified printf (__printf_chk or __vprintf_chk) called")
     shows(-D_FORTIFY_SOURCE=3 " printf(@|\n)" "no unfortified printf called")
 else()
     message(STATUS "not checked: -D_FORTIFY_SOURCE=3, as this build makes no fortified printf")
