@@ -3,7 +3,8 @@
 
 // affine: the solution of the linear equation a*x + b = 0 for a = 2, b = -1.
 
-#include <cstdio>
+// The C library's own header: the programs need no C++ library, and a portable build has none.
+#include <stdio.h>
 
 namespace {
 
@@ -19,11 +20,11 @@ static_assert(x == 0.5);
 
 int main()
 {
-    std::printf("Rovnice %0.0fx+%d=0 ma reseni x=%f\n", a, b, x);
+    printf("Rovnice %0.0fx+%d=0 ma reseni x=%f\n", a, b, x);
 
     // A report lost to a full disk or a closed pipe is not a success.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        std::perror("affine");
+    if (fflush(stdout) != 0 || ferror(stdout) != 0) {
+        perror("affine");
         return 1;
     }
     return 0;

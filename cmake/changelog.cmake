@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 #
 # CHANGELOG.md (Keep a Changelog) in the forms that the packages carry:
-#   changelog(<CHANGELOG.md> VERSION <version> MAINTAINER <"Name <mail>">
+#   reports_changelog(<CHANGELOG.md> VERSION <version> MAINTAINER <"Name <mail>">
 #             DEBIAN <file> RPM <file>)
 # writes a Debian changelog and the text of an RPM %changelog, newest release first, a release
 # being each section "## [VERSION] - YYYY-MM-DD"; the Unreleased section is left out. Each item
@@ -10,21 +10,16 @@
 # unless the newest release is <version>, so that the packages never carry a changelog of
 # another version.
 
-# Day of the week (Sun ... Sat) and month (Jan ... Dec) names of a date, as both forms write them.
-function(changelog_date_names year month day weekday_var month_var)
-    set(offsets 0 3 2 5 0 3 5 1 4 6 2 4) # Sakamoto's method
-    math(EXPR index "${month} - 1")
-    list(GET offsets ${index} offset)
-    if(month LESS 3)
-        math(EXPR year "${year} - 1")
+# The date YYYY-MM-DD as <format> of date(1) writes it, at midnight UTC, in English: both forms
+# name the day of the week, which date knows.
+function(changelog_date date format var)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C date -u -d "${date}" "+${format}"
+        OUTPUT_VARIABLE out
+        OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status ERROR_QUIET)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "CHANGELOG.md: date (GNU coreutils) cannot read the date ${date}")
     endif()
-    math(EXPR weekday "(${year} + ${year} / 4 - ${year} / 100 + ${year} / 400 + ${offset} + ${day}) % 7")
-    set(weekdays Sun Mon Tue Wed Thu Fri Sat)
-    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-    list(GET weekdays ${weekday} weekday)
-    list(GET months ${index} month)
-    set(${weekday_var} ${weekday} PARENT_SCOPE)
-    set(${month_var} ${month} PARENT_SCOPE)
+    set(${var} "${out}" PARENT_SCOPE)
 endfunction()
 
 # Wraps text to lines of at most 79 characters: the first after <first>, the rest after <rest>.
@@ -50,7 +45,7 @@ function(changelog_wrap text first rest var)
     set(${var} "${out}" PARENT_SCOPE)
 endfunction()
 
-function(changelog file)
+function(reports_changelog file)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "VERSION;MAINTAINER;DEBIAN;RPM" "")
     file(STRINGS "${file}" lines ENCODING UTF-8)
 
@@ -84,12 +79,9 @@ function(changelog file)
             end_release()
             if(line MATCHES "^## \\[([0-9A-Za-z.+~-]+)\\] - ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
                 set(release ${CMAKE_MATCH_1})
-                set(year ${CMAKE_MATCH_2})
-                set(month ${CMAKE_MATCH_3})
-                set(day ${CMAKE_MATCH_4})
-                changelog_date_names(${year} ${month} ${day} weekday month_name)
-                set(date_debian "${weekday}, ${day} ${month_name} ${year} 00:00:00 +0000")
-                set(date_rpm "${weekday} ${month_name} ${day} ${year}")
+                set(date ${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4})
+                changelog_date(${date} "%a, %d %b %Y %T %z" date_debian)
+                changelog_date(${date} "%a %b %d %Y" date_rpm)
                 set(debian_entry "")
                 set(rpm_entry "")
                 set(kind "")
@@ -100,8 +92,8 @@ function(changelog file)
             elseif(NOT line MATCHES "^## \\[Unreleased\\]$")
                 message(FATAL_ERROR "${file}: not a release heading: ${line}")
             endif()
-        elseif(release STREQUAL "")
-            # the title and what stands before the first release
+        elseif(release STREQUAL "" OR line MATCHES "^\\[[^]]+\\]: ")
+            # the title and what stands before the first release, and the links of the footer
         elseif(line MATCHES "^### (.+)$")
             end_item()
             set(kind "${CMAKE_MATCH_1}: ")

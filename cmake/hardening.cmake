@@ -4,28 +4,29 @@
 # Compiler and linker hardening for the programs on Linux, as the OpenSSF "Compiler Options
 # Hardening Guide for C and C++" recommends for a program like these: each option only where
 # the toolchain accepts it, so that other toolchains and the sanitizer build keep working.
-#   harden(<interface-target> [dynamic|static-pie|static])
-# sets HARDENING in the caller's scope to the options it applied, for the tests that check them.
-# A plain static program (static) is not position-independent, and has no dynamic linking for
-# -z now and --as-needed to act on.
+#   reports_harden(<interface-target> dynamic|static-pie)
+# sets REPORTS_HARDENING, in the caller's scope, to the options it applied; the hardening test
+# (tests/check-hardening.cmake) holds the options that each build must have, and proves them.
+# musl has no fortified functions, so a static-pie program (linked against musl) is not
+# fortified; it has no shared libraries for --as-needed to drop.
 
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 include(CheckPIESupported)
 
-function(harden target)
+function(reports_harden target linkage)
+    set(REPORTS_HARDENING "" PARENT_SCOPE)
     if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         return()
     endif()
-    set(linkage dynamic)
-    if(ARGC GREATER 1)
-        set(linkage ${ARGV1})
-    endif()
 
-    # Fortified calls need the optimiser; a toolchain that predefines a level is overridden.
-    target_compile_options(${target} INTERFACE
-        "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
-    set(applied -D_FORTIFY_SOURCE=3)
+    set(applied)
+    if(linkage STREQUAL "dynamic")
+        # Fortified calls need the optimiser; a toolchain that predefines a level is overridden.
+        target_compile_options(${target} INTERFACE
+            "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
+        list(APPEND applied -D_FORTIFY_SOURCE=3)
+    endif()
 
     set(flags -fstack-protector-strong -fstack-clash-protection)
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
@@ -40,9 +41,9 @@ function(harden target)
         endif()
     endforeach()
 
-    set(flags -z,relro -z,noexecstack)
-    if(NOT linkage STREQUAL "static")
-        list(APPEND flags -z,now --as-needed)
+    set(flags -z,relro -z,now -z,noexecstack)
+    if(linkage STREQUAL "dynamic")
+        list(APPEND flags --as-needed)
     endif()
     foreach(flag IN LISTS flags)
         string(MAKE_C_IDENTIFIER "ld${flag}" supported)
@@ -53,10 +54,8 @@ function(harden target)
         endif()
     endforeach()
 
-    if(linkage STREQUAL "static")
-        set_target_properties(${target} PROPERTIES INTERFACE_POSITION_INDEPENDENT_CODE OFF)
-    elseif(linkage STREQUAL "static-pie")
-        # Position-independent code, without the -pie that would make the link dynamic again.
+    if(linkage STREQUAL "static-pie")
+        # Position-independent code; the toolchain file links it with -static-pie.
         target_compile_options(${target} INTERFACE -fPIE)
         list(APPEND applied -pie)
     else()
@@ -66,5 +65,5 @@ function(harden target)
             list(APPEND applied -pie)
         endif()
     endif()
-    set(HARDENING ${applied} PARENT_SCOPE)
+    set(REPORTS_HARDENING ${applied} PARENT_SCOPE)
 endfunction()

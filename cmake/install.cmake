@@ -2,104 +2,133 @@
 # SPDX-License-Identifier: MIT
 #
 # What cmake --install and the packages put under the prefix:
-#   bin/<program>                          each program, stripped where the install strips
-#   share/man/man1/<program>.1.gz          its man page, from man/<program>.1
-#   share/man/<language>/man1/<program>.1.gz   each translation, from man/<language>/<program>.1
-#   share/doc/reports/copyright            the licence, as a machine-readable copyright file
-#   share/doc/reports/changelog.gz         CHANGELOG.md as a Debian changelog
+#   bin/<program>                              each program, stripped where the install strips
+#   share/man/man1/<program>.1.gz              its man page, from man/<program>.1
+#   share/man/man7/reports.7.gz                the overview page, from man/reports.7.in
+#   share/man/<language>/man{1,7}/...          the same in each translation, from man/<language>/
+#   share/doc/reports/copyright                the licence, as a machine-readable copyright file
+#   share/doc/reports/changelog.gz             CHANGELOG.md as a Debian changelog
 # The pages and the changelog are compressed with gzip -9n where gzip is found, and installed
-# as they are elsewhere (without the .gz). Sets installed_files to these paths, and
-# compressed_suffix to .gz or to nothing.
+# as they are elsewhere (without the .gz).
+#
+# Sets, for the tests and the packages:
+#   REPORTS_MAN_LANGUAGES      the languages of man/, besides English
+#   REPORTS_COMPRESSED_SUFFIX  .gz, or nothing where gzip is not found
+#   REPORTS_INSTALLED_FILES    every installed file, relative to the prefix
+#   REPORTS_SUMMARIES          "<program>: <summary>" for each program, from its English page
 
 include(cmake/changelog.cmake)
 
 set(REPORTS_MAINTAINER "reports maintainers <maintainers@example.org>"
     CACHE STRING "Maintainer named in the packages and their changelogs")
-set(man_languages cs)
+set(REPORTS_MAN_LANGUAGES cs)
 find_program(GZIP gzip)
-set(compressed_suffix)
+set(REPORTS_COMPRESSED_SUFFIX)
 if(GZIP)
-    set(compressed_suffix .gz)
+    set(REPORTS_COMPRESSED_SUFFIX .gz)
 endif()
-
-set(installed_files)
+set(REPORTS_INSTALLED_FILES)
 set(compressed_files)
-# Installs <file> into <dir>, compressed where gzip is found.
-function(install_compressed file dir)
+
+# Installs <file> into <dir>, compressed where gzip is found, and records it.
+function(reports_install_compressed file dir)
     get_filename_component(name "${file}" NAME)
     if(GZIP)
         file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${file}")
         if(relative MATCHES "^[.][.]/")
             file(RELATIVE_PATH relative "${PROJECT_BINARY_DIR}" "${file}")
         endif()
-        set(compressed "${PROJECT_BINARY_DIR}/compressed/${relative}.gz")
-        add_custom_command(OUTPUT "${compressed}"
-            COMMAND ${CMAKE_COMMAND} -D GZIP=${GZIP} -D IN=${file} -D OUT=${compressed}
-                -P ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
-            DEPENDS "${file}" ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake VERBATIM)
-        install(FILES "${compressed}" DESTINATION "${dir}")
-        set(compressed_files ${compressed_files} "${compressed}" PARENT_SCOPE)
+        set(copy "${PROJECT_BINARY_DIR}/compressed/${relative}")
+        add_custom_command(OUTPUT "${copy}.gz"
+            COMMAND ${CMAKE_COMMAND} -E copy "${file}" "${copy}"
+            COMMAND ${GZIP} -9nf "${copy}"
+            DEPENDS "${file}" VERBATIM)
+        install(FILES "${copy}.gz" DESTINATION "${dir}")
+        set(compressed_files ${compressed_files} "${copy}.gz" PARENT_SCOPE)
         set(name "${name}.gz")
     else()
         install(FILES "${file}" DESTINATION "${dir}")
     endif()
-    set(installed_files ${installed_files} "${dir}/${name}" PARENT_SCOPE)
+    set(REPORTS_INSTALLED_FILES ${REPORTS_INSTALLED_FILES} "${dir}/${name}" PARENT_SCOPE)
 endfunction()
 
-install(TARGETS ${programs}) # into CMAKE_INSTALL_BINDIR
-foreach(program IN LISTS programs)
-    list(APPEND installed_files "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>")
-endforeach()
-# Stripped as Debian strips: without the compiler's notes in .comment either.
-if(CMAKE_STRIP AND NOT WIN32)
-    list(TRANSFORM programs REPLACE "(.+)" "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:\\1>"
-        OUTPUT_VARIABLE binaries)
-    install(CODE "
-        if(CMAKE_INSTALL_DO_STRIP)
-            foreach(binary IN ITEMS ${binaries})
+# The programs, stripped as Debian strips (without the compiler's notes in .comment either)
+# when the install strips: cmake --install --strip, and CPack.
+foreach(program IN LISTS REPORTS_PROGRAMS)
+    install(PROGRAMS $<TARGET_FILE:${program}> DESTINATION "${CMAKE_INSTALL_BINDIR}")
+    set(binary "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>")
+    list(APPEND REPORTS_INSTALLED_FILES "${binary}")
+    if(CMAKE_STRIP)
+        install(CODE "
+            if(CMAKE_INSTALL_DO_STRIP)
                 execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
-                    --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${binary}\"
+                    --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${binary}\"
                     COMMAND_ERROR_IS_FATAL ANY)
-            endforeach()
-        endif()")
-endif()
-
-foreach(program IN LISTS programs)
-    install_compressed("${PROJECT_SOURCE_DIR}/man/${program}.1" "${CMAKE_INSTALL_MANDIR}/man1")
-    foreach(language IN LISTS man_languages)
-        install_compressed("${PROJECT_SOURCE_DIR}/man/${language}/${program}.1"
-            "${CMAKE_INSTALL_MANDIR}/${language}/man1")
-    endforeach()
+            endif()")
+    endif()
 endforeach()
 
-# The copyright file names the holder and the text of LICENSE, in Debian's machine-readable form.
+# The overview page of each language lists the programs with the summary of each one's NAME
+# section, so that a new program's own pages are all it needs.
+# man/ holds the English pages, man/<language>/ each translation.
+set(languages . ${REPORTS_MAN_LANGUAGES})
+foreach(language IN LISTS languages)
+    cmake_path(SET pages NORMALIZE "${PROJECT_SOURCE_DIR}/man/${language}/")
+    set(REPORTS_MAN_PROGRAMS "")
+    foreach(program IN LISTS REPORTS_PROGRAMS)
+        set(page "${pages}${program}.1")
+        file(READ "${page}" text)
+        if(NOT text MATCHES "\n[.]SH [^\n]+\n${program} \\\\- ([^\n]+)\n")
+            message(FATAL_ERROR "${page}: its first section is not \"${program} \\- summary\"")
+        endif()
+        string(APPEND REPORTS_MAN_PROGRAMS ".TP\n.BR ${program} (1)\n${CMAKE_MATCH_1}\n")
+        if(language STREQUAL ".")
+            list(APPEND REPORTS_SUMMARIES "${program}: ${CMAKE_MATCH_1}")
+        endif()
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${page}")
+    endforeach()
+    string(REGEX REPLACE "\n$" "" REPORTS_MAN_PROGRAMS "${REPORTS_MAN_PROGRAMS}")
+    cmake_path(SET overview NORMALIZE "${PROJECT_BINARY_DIR}/man/${language}/reports.7")
+    configure_file("${pages}reports.7.in" "${overview}" @ONLY)
+
+    cmake_path(SET dir NORMALIZE "${CMAKE_INSTALL_MANDIR}/${language}/")
+    foreach(program IN LISTS REPORTS_PROGRAMS)
+        reports_install_compressed("${pages}${program}.1" "${dir}man1")
+    endforeach()
+    reports_install_compressed("${overview}" "${dir}man7")
+endforeach()
+
+# The copyright file names every holder of LICENSE, whose lines "Copyright (c) YEAR HOLDER"
+# stand before the text, in Debian's machine-readable form.
+file(STRINGS "${PROJECT_SOURCE_DIR}/LICENSE" holders REGEX "^Copyright \\(c\\) " ENCODING UTF-8)
 file(READ "${PROJECT_SOURCE_DIR}/LICENSE" licence)
-if(NOT licence MATCHES "\nCopyright \\(c\\) ([^\n]+)\n\n(.+)$")
+if(NOT holders OR NOT licence MATCHES "\nCopyright \\(c\\) [^\n]+\n\n(.+)$")
     message(FATAL_ERROR "LICENSE has no line \"Copyright (c) YEAR HOLDER\" before its text")
 endif()
-set(holder "${CMAKE_MATCH_1}")
-string(STRIP "${CMAKE_MATCH_2}" text)
+string(STRIP "${CMAKE_MATCH_1}" text)
 string(REGEX REPLACE "\n\n" "\n.\n" text "${text}")
 string(REGEX REPLACE "\n" "\n " text "${text}")
+list(TRANSFORM holders REPLACE "^Copyright \\(c\\) " "")
+list(JOIN holders "\n " holders)
 file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/doc/copyright" CONTENT
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: ${PROJECT_NAME}
 
 Files: *
-Copyright: ${holder}
+Copyright: ${holders}
 License: MIT
 
 License: MIT
  ${text}
 ")
 install(FILES "${PROJECT_BINARY_DIR}/doc/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
-list(APPEND installed_files "${CMAKE_INSTALL_DOCDIR}/copyright")
+list(APPEND REPORTS_INSTALLED_FILES "${CMAKE_INSTALL_DOCDIR}/copyright")
 
-changelog("${PROJECT_SOURCE_DIR}/CHANGELOG.md" VERSION ${PROJECT_VERSION}
+reports_changelog("${PROJECT_SOURCE_DIR}/CHANGELOG.md" VERSION ${PROJECT_VERSION}
     MAINTAINER "${REPORTS_MAINTAINER}"
     DEBIAN "${PROJECT_BINARY_DIR}/doc/changelog" RPM "${PROJECT_BINARY_DIR}/doc/rpm-changelog")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${PROJECT_SOURCE_DIR}/LICENSE")
-install_compressed("${PROJECT_BINARY_DIR}/doc/changelog" "${CMAKE_INSTALL_DOCDIR}")
+reports_install_compressed("${PROJECT_BINARY_DIR}/doc/changelog" "${CMAKE_INSTALL_DOCDIR}")
 
 add_custom_target(compressed ALL DEPENDS ${compressed_files})

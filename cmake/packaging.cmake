@@ -2,15 +2,15 @@
 # SPDX-License-Identifier: MIT
 #
 # cpack --preset default: a .tar.gz, a Debian package and an RPM of what cmake/install.cmake
-# installs, in build/packages/. The distribution packages are linked as the build is, against
-# the system's C library, and name it as their dependency from their own tools' scan.
+# installs, in build/packages/, for the machine that the build is for. The distribution
+# packages are linked as the build is, against the system's C library, and name it as their
+# dependency from their own tools' scan, which must be able to run.
 
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+list(TRANSFORM REPORTS_SUMMARIES PREPEND " - " OUTPUT_VARIABLE summaries)
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-    "Three console programs, each of which prints the worked result of one fixed"
-    "calculation as a short report in Czech without diacritics: credit, what a loan"
-    "of 1000 ECU costs over 3 years at 20 % a year; affine, the solution of the"
-    "linear equation 2x + (-1) = 0; parabola, the two roots of x^2 + 4x + 3 = 0.")
+    "Console programs, each of which prints the worked result of one fixed"
+    "calculation as a short report in Czech without diacritics:" ${summaries})
 set(CPACK_PACKAGE_CONTACT "${REPORTS_MAINTAINER}")
 set(CPACK_PACKAGE_VENDOR "The reports authors")
 set(CPACK_STRIP_FILES ON)
@@ -25,8 +25,14 @@ set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
 set(CPACK_RPM_CHANGELOG_FILE "${PROJECT_BINARY_DIR}/doc/rpm-changelog")
 # The directories that the system's own packages own stay theirs.
-set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-    /usr/share/man /usr/share/man/man1 /usr/share/man/cs /usr/share/man/cs/man1 /usr/share/doc)
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/doc)
+foreach(language IN ITEMS "" ${REPORTS_MAN_LANGUAGES})
+    list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+        /usr/share/man/${language} /usr/share/man/${language}/man1
+        /usr/share/man/${language}/man7)
+endforeach()
+list(TRANSFORM CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION REPLACE "//" "/")
+list(REMOVE_DUPLICATES CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION)
 # No links under /usr/lib/.build-id: they would belong to every package with the same build.
 # With SOURCE_DATE_EPOCH set, the build time and every file's time are that time, and the build
 # host is not named, so that the same commit gives the same bytes.
@@ -39,8 +45,20 @@ string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# The source package: one .tar.gz of the tracked tree, without what builds and git leave.
-set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/[.]git/" "/build/" "/dist/" "/CMakeUserPresets[.]json$")
+# CPack's Debian generator names the dependencies from dpkg-shlibdeps, and without it makes a
+# package with none; rpmbuild cannot work under a path with a space. Each stops cpack, saying
+# why, rather than make a package that is not right.
+find_program(REPORTS_DPKG_SHLIBDEPS dpkg-shlibdeps)
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackChecks.cmake")
+file(CONFIGURE OUTPUT "${CPACK_PROJECT_CONFIG_FILE}" @ONLY CONTENT [[
+if(CPACK_GENERATOR STREQUAL "DEB" AND NOT EXISTS "@REPORTS_DPKG_SHLIBDEPS@")
+    message(FATAL_ERROR "dpkg-shlibdeps is not installed (Debian package dpkg-dev): "
+        "the Debian package would name no dependency")
+endif()
+if(CPACK_GENERATOR STREQUAL "RPM" AND CPACK_PACKAGE_DIRECTORY MATCHES " ")
+    message(FATAL_ERROR "rpmbuild cannot build under a path with a space, as "
+        "${CPACK_PACKAGE_DIRECTORY} is: make the packages elsewhere, with cpack -B DIR")
+endif()
+]])
 
 include(CPack)

@@ -4,7 +4,8 @@
 // credit: what a loan of 1000 ECU costs over 3 years at 20 % a year,
 // the interest compounded once a year.
 
-#include <cstdio>
+// The C library's own header: the programs need no C++ library, and a portable build has none.
+#include <stdio.h>
 
 namespace {
 
@@ -30,15 +31,15 @@ static_assert(interest == 728);
 
 int main()
 {
-    std::printf("Pri pujcce %d ECU ", principal);
-    std::printf("na 3 roky");
-    std::printf(" s urokem %d %% ", rate);
-    std::printf("splatime %f ECU ", repaid);
-    std::printf("z toho na urocich %f ECU", interest);
+    printf("Pri pujcce %d ECU ", principal);
+    printf("na 3 roky");
+    printf(" s urokem %d %% ", rate);
+    printf("splatime %f ECU ", repaid);
+    printf("z toho na urocich %f ECU", interest);
 
     // A report lost to a full disk or a closed pipe is not a success.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        std::perror("credit");
+    if (fflush(stdout) != 0 || ferror(stdout) != 0) {
+        perror("credit");
         return 1;
     }
     return 0;

@@ -4,8 +4,9 @@
 // parabola: the two real roots of the quadratic equation x^2 + 4x + 3 = 0, through the
 // discriminant.
 
-#include <cmath>
-#include <cstdio>
+// The C library's own headers: the programs need no C++ library, and a portable build has none.
+#include <math.h>
+#include <stdio.h>
 
 namespace {
 
@@ -21,17 +22,17 @@ static_assert(a != 0 && discriminant >= 0, "the report has room for two real roo
 
 int main()
 {
-    const double root = std::sqrt(discriminant);
+    const double root = sqrt(discriminant);
     const double x1 = (-b + root) / (2 * a); // the larger root, as a > 0
     const double x2 = (-b - root) / (2 * a);
 
-    std::printf("Kvadraticka rovnice %dx^2 + %dx +%d=0 ma reseni:\n", a, b, c);
-    std::printf("x1=%f\n", x1);
-    std::printf("x2=%f\n", x2);
+    printf("Kvadraticka rovnice %dx^2 + %dx +%d=0 ma reseni:\n", a, b, c);
+    printf("x1=%f\n", x1);
+    printf("x2=%f\n", x2);
 
     // A report lost to a full disk or a closed pipe is not a success.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        std::perror("parabola");
+    if (fflush(stdout) != 0 || ferror(stdout) != 0) {
+        perror("parabola");
         return 1;
     }
     return 0;

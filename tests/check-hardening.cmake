@@ -1,27 +1,41 @@
 # SPDX-FileCopyrightText: 2026 The reports authors
 # SPDX-License-Identifier: MIT
 #
-# Fails unless PROGRAM shows, in its own bytes, each option of harden() (cmake/hardening.cmake)
-# that leaves a mark there. APPLIED lists the options harden() applied; TWIN is the same kind of
-# program built by the same toolchain without them, which tells apart what harden() adds from
-# what the toolchain does by default (the report says which is which).
-#   cmake -D READELF=<readelf> -D OBJDUMP=<objdump> -D "APPLIED=<options>" -D FORTIFY=ON|OFF
-#         -D PROGRAM=<file> -D TWIN=<file> -P check-hardening.cmake
-#
-# Proven, where applied:
-#   -pie                 a position-independent executable: flag PIE, which a library lacks
-#   -Wl,-z,relro         a GNU_RELRO segment
-#   -Wl,-z,now           the BIND_NOW flag: every symbol bound at start-up, so RELRO is full
-#   -Wl,-z,noexecstack   a GNU_STACK segment without the execute bit
-#   -Wl,--as-needed      no C++ runtime library among the NEEDED ones
-#   -fcf-protection      main starts with endbr64, the landing pad of indirect branch tracking
-#   -D_FORTIFY_SOURCE=3  with FORTIFY (an optimised build whose toolchain makes a fortified
-#                        printf of a printf): __printf_chk (or, from Clang with glibc 2.40
-#                        and later, __vprintf_chk) is called and printf is not
-# Applied only, as nothing of them shows in these programs: -fstack-protector-strong and
-# -fstack-clash-protection guard arrays and large frames, which the programs do not have.
+# Fails unless reports_harden() (cmake/hardening.cmake) applied every option that this build
+# must have, and unless PROGRAM shows, in its own bytes, each of them that leaves a mark there.
+# UNHARDENED is a program built by the same toolchain without them, which tells apart what the
+# options add from what the toolchain does by default (the report says which is which).
+#   cmake -D READELF=<readelf> -D OBJDUMP=<objdump> -D COMPILER=GNU|Clang -D PROCESSOR=<cpu>
+#         -D LINKAGE=dynamic|static-pie -D CONFIG=<config> -D TOOLCHAIN_FORTIFIES=ON|OFF
+#         -D "APPLIED=<options>" -D PROGRAM=<file> -D UNHARDENED=<file> -P check-hardening.cmake
 
 cmake_minimum_required(VERSION 3.25)
+
+# What each build must have, by toolchain (GCC and Clang alike), CPU and linkage:
+#   every one          -fstack-protector-strong -fstack-clash-protection -pie
+#                      -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack
+#   x86_64             -fcf-protection
+#   dynamic (glibc)    -Wl,--as-needed, and in optimised builds -D_FORTIFY_SOURCE=3
+#   static-pie (musl)  no fortify: musl has no fortified functions
+set(required -fstack-protector-strong -fstack-clash-protection -pie
+    -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
+if(PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    list(APPEND required -fcf-protection)
+endif()
+set(fortify OFF)
+if(LINKAGE STREQUAL "dynamic")
+    list(APPEND required -Wl,--as-needed)
+    if(CONFIG MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+        list(APPEND required -D_FORTIFY_SOURCE=3)
+        set(fortify ${TOOLCHAIN_FORTIFIES})
+    endif()
+endif()
+set(missing ${required})
+list(REMOVE_ITEM missing ${APPLIED})
+if(missing)
+    message(FATAL_ERROR "reports_harden() did not apply, for a ${LINKAGE} ${CONFIG} build by "
+        "${COMPILER} for ${PROCESSOR}: ${missing}")
+endif()
 
 function(describe file var)
     execute_process(
@@ -32,21 +46,20 @@ function(describe file var)
     set(${var} "${elf}${code}" PARENT_SCOPE)
 endfunction()
 describe("${PROGRAM}" program)
-describe("${TWIN}" twin)
+describe("${UNHARDENED}" unhardened)
 
 set(failures)
-# shows(<option> <regex> <what>): where <option> was applied, PROGRAM must match <regex>, or
+# shows(<option> <regex> <what>): where <option> is required, PROGRAM must match <regex>, or
 # must not where <what> says "no ...".
 function(shows option regex what)
-    if(NOT option IN_LIST APPLIED)
-        message(STATUS "not applied to this build: ${option}")
+    if(NOT option IN_LIST required)
         return()
     endif()
     set(mark present)
     if(what MATCHES "^no ")
         set(mark absent)
     endif()
-    foreach(file IN ITEMS program twin)
+    foreach(file IN ITEMS program unhardened)
         string(REGEX MATCH "${regex}" found "${${file}}")
         if(found STREQUAL "")
             set(${file} absent)
@@ -56,7 +69,7 @@ function(shows option regex what)
     endforeach()
     if(NOT program STREQUAL mark)
         set(failures ${failures} "${option}: expected ${what}" PARENT_SCOPE)
-    elseif(twin STREQUAL mark)
+    elseif(unhardened STREQUAL mark)
         message(STATUS "proven: ${option}, ${what} (as by this toolchain's default)")
     else()
         message(STATUS "proven: ${option}, ${what}")
@@ -69,15 +82,21 @@ shows(-Wl,-z,now "\\(FLAGS\\)[^\n]*BIND_NOW|\\(FLAGS_1\\)[^\n]* NOW" "symbols bo
 shows(-Wl,-z,noexecstack "\n +GNU_STACK [^\n]* RW +0x" "a stack without the execute bit")
 shows(-Wl,--as-needed "\\(NEEDED\\)[^\n]*\\[lib(stdc\\+\\+|c\\+\\+|c\\+\\+abi|supc\\+\\+)\\."
     "no C++ runtime library loaded")
+# The landing pad only: the start files of Debian 12 (glibc's and musl's) carry no IBT or
+# SHSTK property, so the linker marks no program as CET-enabled, and none is in effect.
 shows(-fcf-protection "<main>:\n[^\n]*[ \t]endbr64" "main starts at an endbr64 landing pad")
-if(FORTIFY)
+if(fortify)
     shows(-D_FORTIFY_SOURCE=3 " __v?printf_chk(@|\n)" "a fortified printf (__printf_chk or __vprintf_chk) called")
     shows(-D_FORTIFY_SOURCE=3 " printf(@|\n)" "no unfortified printf called")
-else()
-    message(STATUS "not checked: -D_FORTIFY_SOURCE=3, as this build makes no fortified printf")
+elseif(LINKAGE STREQUAL "static-pie")
+    message(STATUS "not available: _FORTIFY_SOURCE, as musl has no fortified functions")
+elseif("-D_FORTIFY_SOURCE=3" IN_LIST required)
+    message(STATUS "not checked: -D_FORTIFY_SOURCE=3, as this toolchain makes no fortified printf")
 endif()
+message(STATUS "applied only, as nothing of them shows in these programs: "
+    "-fstack-protector-strong and -fstack-clash-protection guard arrays and large frames")
 
 if(failures)
     list(JOIN failures "\n  " failures)
-    message(FATAL_ERROR "${PROGRAM} does not show what harden() applied:\n  ${failures}")
+    message(FATAL_ERROR "${PROGRAM} does not show what reports_harden() applied:\n  ${failures}")
 endif()

@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 #
 # Fails unless man, looking in MANPATH only, finds for NAME the page EXPECTED in the locale
-# LOCALE, as a reader there would run man NAME.
+# LOCALE, as a reader there would run man NAME, and unless that page is SOURCE, the page that
+# the reader of that language must see: man -w names the file, and man shows it.
 #   cmake -D MAN=<man> -D MANPATH=<dir> -D LOCALE=<locale> -D NAME=<program> -D EXPECTED=<file>
-#         -P find-man.cmake
+#         -D SOURCE=<page> -P find-man.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -15,4 +16,19 @@ execute_process(COMMAND ${MAN} -w ${NAME}
     OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 if(NOT found STREQUAL EXPECTED)
     message(FATAL_ERROR "man ${NAME} in locale ${LOCALE} finds ${found}, not ${EXPECTED}")
+endif()
+
+# What man shows must be SOURCE: told by the summary of its NAME line, which each language
+# words its own way.
+set(ENV{MANWIDTH} 200)
+execute_process(COMMAND ${MAN} --no-hyphenation --no-justification -P cat ${NAME}
+    OUTPUT_VARIABLE shown ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+file(READ "${SOURCE}" source)
+if(NOT source MATCHES "\n[.]SH [^\n]+\n${NAME} \\\\- ([^\n]+)\n")
+    message(FATAL_ERROR "${SOURCE} has no NAME line")
+endif()
+string(FIND "${shown}" "${CMAKE_MATCH_1}" at)
+if(at EQUAL -1)
+    message(FATAL_ERROR "man ${NAME} in locale ${LOCALE} shows another page than ${SOURCE}, "
+        "whose summary is \"${CMAKE_MATCH_1}\":\n${shown}")
 endif()

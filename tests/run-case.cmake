@@ -1,20 +1,17 @@
 # SPDX-FileCopyrightText: 2026 The reports authors
 # SPDX-License-Identifier: MIT
 #
-# Runs one program in one case and checks what it did:
-#   cmake -D NAME=<program> -D CASE=<case> [-D CRLF=ON] -P run-case.cmake -- <command...>
-# CRLF allows each line break of the report to come out as CR LF, as a text-mode
-# standard output writes it; nothing else may differ.
-#
-# The stdin-silent case allows the program WAIT seconds (default 2) to end, and runs this
-# script twice more, as the two ends of a pipe:
-#   cmake -D ROLE=hold -D WORK=<prefix> -D WAIT=<s> -P run-case.cmake | cmake -D ROLE=run ... -- <command...>
-# "run" runs the command on that pipe, its output to <prefix>.out and <prefix>.err, and writes
-# its status to <prefix>.status; "hold" keeps the pipe open, silent, until that file exists, or
-# gives up after WAIT seconds and leaves <prefix>.waited behind, so that a command reading its
-# standard input ends all the same.
+# Runs one program in one case of the case table (cases.cmake) and checks what it did:
+#   cmake -D NAME=<program> -D CASE=<case> [-D CRLF=ON] [-D WAIT=<s>] [-D LOCALE=<locale>]
+#         [-D WORK=<file prefix>] -P run-case.cmake -- <command...>
+# CRLF allows each line break of the report to come out as CR LF, as a text-mode standard
+# output writes it; nothing else may differ. The stdin-silent case allows the program WAIT
+# seconds (default 2) to end. The locale case runs in LOCALE, or is skipped without one.
+# A command run by Wine (its emulator names wine) that exits 1 with nothing on standard error
+# did not start: it runs once more, with Wine's errors shown, and that run is judged.
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/cases.cmake)
 
 set(command)
 math(EXPR last "${CMAKE_ARGC} - 1")
@@ -25,42 +22,32 @@ foreach(i RANGE ${last})
         set(after_dashes TRUE)
     endif()
 endforeach()
-
 if(NOT WAIT)
     set(WAIT 2)
 endif()
-
-if(ROLE STREQUAL "hold")
-    string(TIMESTAMP start "%s%f" UTC) # microseconds
-    math(EXPR deadline "${start} + ${WAIT} * 1000000")
-    while(NOT EXISTS "${WORK}.status")
-        string(TIMESTAMP now "%s%f" UTC)
-        if(now GREATER deadline)
-            file(WRITE "${WORK}.waited" "")
+if(NOT WORK)
+    set(WORK "${CMAKE_CURRENT_BINARY_DIR}/${NAME}.${CASE}")
+endif()
+set(wine OFF)
+if(command MATCHES "(^|;|/)wine(;|$)")
+    set(wine ON)
+    foreach(limit IN LISTS REPORTS_WINE_LIMITS)
+        if(limit MATCHES "^${CASE}: (.+)$")
+            message("skipped: a known Wine limitation: ${CMAKE_MATCH_1}")
             return()
         endif()
-        execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.02)
-    endwhile()
-    return()
-elseif(ROLE STREQUAL "run")
-    # Straight to files: a pipe through cmake would wait for whatever else holds it open.
-    execute_process(COMMAND ${command}
-        OUTPUT_FILE "${WORK}.out" ERROR_FILE "${WORK}.err" RESULT_VARIABLE status)
-    file(WRITE "${WORK}.status" "${status}")
-    return()
+    endforeach()
 endif()
 
-set(work "${CMAKE_CURRENT_BINARY_DIR}/${NAME}.${CASE}")
-set(out "${work}.out")
+set(out "${WORK}.out")
 # Standard error goes to a file too: a pipe would keep execute_process waiting for whatever
 # the program leaves behind holding it, such as Wine's lingering wineserver.
-set(err_file "${work}.err")
-set(empty "${work}.empty")
+set(err_file "${WORK}.err")
+set(empty "${WORK}.empty")
 file(WRITE "${empty}" "")
 
-# Runs the case's command with standard input from INPUT (default: empty) and standard output
-# to OUTPUT (default: ${out}), and sets status.
-# An empty argument is lost on the way in, so the arguments case runs its command itself.
+# Runs <command...> with standard input from INPUT (default: empty) and standard output to
+# OUTPUT (default: ${out}), and sets status.
 macro(run)
     cmake_parse_arguments(run "" "INPUT;OUTPUT" "" ${ARGN})
     if(NOT run_INPUT)
@@ -72,6 +59,19 @@ macro(run)
     execute_process(COMMAND ${run_UNPARSED_ARGUMENTS}
         INPUT_FILE "${run_INPUT}" OUTPUT_FILE "${run_OUTPUT}" ERROR_FILE "${err_file}"
         RESULT_VARIABLE status)
+    file(READ "${err_file}" err)
+    if(wine AND status STREQUAL "1" AND err STREQUAL "" AND NOT CASE STREQUAL "stdout-stderr-closed")
+        list(TRANSFORM run_UNPARSED_ARGUMENTS REPLACE "^WINEDEBUG=.*" "WINEDEBUG=err+all")
+        execute_process(COMMAND ${run_UNPARSED_ARGUMENTS}
+            INPUT_FILE "${run_INPUT}" OUTPUT_FILE "${run_OUTPUT}" ERROR_FILE "${err_file}"
+            RESULT_VARIABLE status)
+        file(READ "${err_file}" err)
+        message("Wine exited 1 and said nothing; once more, with its errors shown (status "
+            "${status}):\n${err}")
+        # What Wine says of itself is not the program's.
+        string(REGEX REPLACE "(^|\n)[0-9a-f]+:err:[^\n]*" "" err "${err}")
+        string(REGEX REPLACE "^\n+" "" err "${err}")
+    endif()
 endmacro()
 
 function(as_hex_bytes var file)
@@ -83,9 +83,7 @@ function(as_hex_bytes var file)
     set(${var} "${hex}" PARENT_SCOPE)
 endfunction()
 
-# Reads standard error into err, and fails unless the status is the one expected.
 macro(expect_status expected)
-    file(READ "${err_file}" err)
     if(NOT status STREQUAL "${expected}")
         message(FATAL_ERROR "exit status ${status}, expected ${expected}; standard error:\n${err}")
     endif()
@@ -105,38 +103,80 @@ function(expect_report)
     endif()
 endfunction()
 
+# A failed write: status 1, and the line "<program>: <reason>", where <reason> matches
+# <reason-regex> (by default any reason).
 function(expect_write_error)
-    expect_status(1)
-    if(NOT err MATCHES "^${NAME}: [^\n]+\n$")
-        message(FATAL_ERROR "standard error is not one line \"${NAME}: <reason>\":\n[${err}]")
+    set(reason "[^\n]+")
+    if(ARGC GREATER 0)
+        set(reason "${ARGV0}")
     endif()
+    expect_status(1)
+    if(NOT err MATCHES "^${NAME}: ${reason}\n$")
+        message(FATAL_ERROR "standard error is not one line \"${NAME}: ${reason}\":\n[${err}]")
+    endif()
+endfunction()
+
+# A pipe that nobody reads any more when the program writes: its reader has ended long
+# before. With <disposition> "ignored", SIGPIPE is ignored. Sets status and err to the
+# program's.
+function(run_on_broken_pipe disposition)
+    file(REMOVE "${WORK}.broken.status")
+    # No semicolon in the script: it would split the argument, as a CMake list.
+    run(sh -c [[
+        if [ "$1" = ignored ]
+        then trap '' PIPE
+        fi
+        out=$0
+        shift
+        {
+            sleep 1
+            "$@" 2>"$out"
+            echo $? >"$out.status"
+        } | :
+        ]] "${WORK}.broken" ${disposition} ${command})
+    file(READ "${WORK}.broken.status" status)
+    string(STRIP "${status}" status)
+    file(READ "${WORK}.broken" err)
+    set(status "${status}" PARENT_SCOPE)
+    set(err "${err}" PARENT_SCOPE)
 endfunction()
 
 if(CASE STREQUAL "plain" OR CASE STREQUAL "installed")
     run(${command})
     expect_report()
 elseif(CASE STREQUAL "arguments")
+    # An empty argument is lost on the way through run(), so this case runs its command itself.
     set(thousand)
     foreach(i RANGE 1000)
         list(APPEND thousand "a${i}")
     endforeach()
     execute_process(COMMAND ${command} --help -h --version -v -- "" "two words" "%s%n%s" - ${thousand}
         INPUT_FILE "${empty}" OUTPUT_FILE "${out}" ERROR_FILE "${err_file}" RESULT_VARIABLE status)
+    file(READ "${err_file}" err)
     expect_report()
 elseif(CASE STREQUAL "stdin-data")
     run(${command} INPUT "${CMAKE_CURRENT_LIST_DIR}/numbers.txt")
     expect_report()
 elseif(CASE STREQUAL "stdin-silent")
-    set(end -D WORK=${work} -D WAIT=${WAIT} -P "${CMAKE_CURRENT_LIST_FILE}")
-    file(REMOVE "${work}.status" "${work}.waited")
-    execute_process(
-        COMMAND ${CMAKE_COMMAND} -D ROLE=hold ${end}
-        COMMAND ${CMAKE_COMMAND} -D ROLE=run ${end} -- ${command}
-        COMMAND_ERROR_IS_FATAL ANY)
-    if(EXISTS "${work}.waited")
-        message(FATAL_ERROR "the program took more than ${WAIT} s: it waited for its standard input")
+    # Standard input is a named pipe that sleep holds open, silent, for WAIT seconds: the
+    # program ends at once unless it reads its input.
+    file(REMOVE "${WORK}.fifo")
+    string(TIMESTAMP start "%s%f" UTC)
+    run(sh -c [[mkfifo "$0" && { sleep "$1" >"$0" & } && shift && exec "$@" <"$0"]]
+        "${WORK}.fifo" ${WAIT} ${command})
+    string(TIMESTAMP end "%s%f" UTC)
+    math(EXPR took "(${end} - ${start}) / 1000")
+    expect_report()
+    if(took GREATER_EQUAL "${WAIT}000")
+        message(FATAL_ERROR "the program took ${took} ms, as long as its input was held open: "
+            "it waited for its standard input")
     endif()
-    file(READ "${work}.status" status)
+elseif(CASE STREQUAL "locale")
+    if(NOT LOCALE)
+        message("skipped: no Czech locale (cs_CZ.UTF-8) is installed")
+        return()
+    endif()
+    run(${CMAKE_COMMAND} -E env LC_ALL=${LOCALE} LANG=${LOCALE} LC_NUMERIC=${LOCALE} ${command})
     expect_report()
 elseif(CASE STREQUAL "stdin-closed")
     run(sh -c [[exec "$@" <&-]] sh ${command})
@@ -147,6 +187,26 @@ elseif(CASE STREQUAL "stdout-full")
 elseif(CASE STREQUAL "stdout-closed")
     run(sh -c [[exec "$@" >&-]] sh ${command})
     expect_write_error()
+elseif(CASE STREQUAL "stdout-stdin-closed")
+    run(sh -c [[exec "$@" >&- <&-]] sh ${command})
+    expect_write_error()
+elseif(CASE STREQUAL "stdout-stderr-closed")
+    run(sh -c [[exec "$@" >&- 2>&-]] sh ${command})
+    expect_status(1)
+elseif(CASE STREQUAL "sigpipe-default")
+    run_on_broken_pipe(default)
+    expect_status(141)
+    if(NOT err STREQUAL "")
+        message(FATAL_ERROR "killed by SIGPIPE, yet standard error is not empty:\n${err}")
+    endif()
+elseif(CASE STREQUAL "sigpipe-ignored")
+    run_on_broken_pipe(ignored)
+    if(wine)
+        # Wine reports every failed write as "Invalid argument": the status tells.
+        expect_write_error()
+    else()
+        expect_write_error("Broken pipe")
+    endif()
 else()
     message(FATAL_ERROR "unknown case '${CASE}'")
 endif()

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 #
 # Cross-builds the programs for 64-bit Windows with MinGW-w64 (Debian's
-# g++-mingw-w64-x86-64-posix) and runs them under Wine for the tests.
+# g++-mingw-w64-x86-64-posix) and runs them under Wine for the tests:
+#   cmake --workflow --preset windows
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -18,4 +19,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # No link time in the header either, so that the same sources give the same bytes.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Every Wine setting stands here: a prefix of the build tree's own (REPORTS_WINEPREFIX, which
+# a script that includes this file sets), no Mono or Gecko to ask for, and no debug output.
+if(NOT REPORTS_WINEPREFIX)
+    set(REPORTS_WINEPREFIX "${CMAKE_BINARY_DIR}/wine")
+endif()
+# env opens no descriptor of its own, so that a case with a closed standard output stays so.
+set(CMAKE_CROSSCOMPILING_EMULATOR env "WINEPREFIX=${REPORTS_WINEPREFIX}" WINEDEBUG=-all
+    "WINEDLLOVERRIDES=mscoree,mshtml=" wine)

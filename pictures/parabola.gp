@@ -3,6 +3,8 @@
 #
 # parabola: y = ax^2 + bx + c, both roots marked as the report names them, and the vertex.
 #   gnuplot -e "out='parabola.svg'; a=1; b=4; c=3; x1=-1; x2=-3" parabola.gp
+# The numbers of the report, in order (draw.cmake):
+# values: a b c _ x1 x2
 load "common.gp"
 
 y(x) = a * x**2 + b * x + c

@@ -3,6 +3,8 @@
 #
 # affine: the line y = ax + b around its root, the root marked.
 #   gnuplot -e "out='affine.svg'; a=2; b=-1; root=0.5" affine.gp
+# The numbers of the report, in order (draw.cmake):
+# values: a b _ root
 load "common.gp"
 
 y(x) = a * x + b

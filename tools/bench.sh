@@ -3,23 +3,30 @@
 # SPDX-License-Identifier: MIT
 #
 # The cost of a run of each program against a baseline that only returns from main:
-#   bench.sh [-m MAX] [-r REFERENCE] BASELINE PROGRAM...
+#   bench.sh [-m MAX] [-r REFERENCE -R MAX] [-t MAX] BASELINE PROGRAM...
 # For each, instructions per run (valgrind's callgrind: the same count whatever the machine's
-# load), the median wall time over 200 runs (hyperfine, where installed) and the peak resident
-# memory (GNU time), each with its ratio to the baseline; with -r, also the ratio of its
-# instructions to those of REFERENCE, another baseline (the dynamically linked one, for static
-# programs). Fails when a program takes more than MAX (default 1.15) times the baseline's
-# instructions; times and memory are reported, never judged. Fails too, saying which, when a
-# program is missing, fails, or cannot be measured.
+# load), the median wall time over 200 runs (hyperfine, where installed) and an upper bound of
+# the peak resident memory (GNU time's, which counts time's own memory from before the exec
+# too), each with its ratio to the baseline; with -r, also the ratio of its instructions to
+# those of REFERENCE, another baseline (the dynamically linked one, for static programs).
+# Fails when a program takes more than -m MAX (default 1.15) times the baseline's
+# instructions, or, with -r, more than -R MAX times the reference's instead; and when its
+# median wall time is more than -t MAX (default 20) times the baseline's, a stall that no
+# noise of a busy machine explains. Fails too, saying which, when a program is missing, fails,
+# or cannot be measured.
 set -eu
 
 max_ratio=1.15
 reference=
+max_reference=
+max_time=20
 runs=200
-while getopts m:r: option; do
+while getopts m:r:R:t: option; do
     case $option in
     m) max_ratio=$OPTARG ;;
     r) reference=$OPTARG ;;
+    R) max_reference=$OPTARG ;;
+    t) max_time=$OPTARG ;;
     *) exit 2 ;;
     esac
 done
@@ -30,6 +37,7 @@ fail() {
     exit 1
 }
 command -v valgrind >/dev/null || fail "valgrind is not installed"
+[ -z "$reference" ] || [ -n "$max_reference" ] || fail "-r needs -R"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -81,25 +89,28 @@ for program in "$@"; do
     printf '%s\t%s\t%s\t%s\n' "$(basename "$program")" "$count" "$median" "$peak"
 done >"$tmp/table"
 
-awk -F '\t' -v max="$max_ratio" -v reference="$reference_count" '
+awk -F '\t' -v max="$max_ratio" -v reference="$reference_count" -v max_reference="$max_reference" \
+    -v max_time="$max_time" '
     function ratio(x, base) { return (x == "-" || base == "-") ? "-" : sprintf("%.2f", x / base) }
     BEGIN {
-        printf "%-10s %12s %6s %12s %6s %10s %6s", "program", "instructions", "ratio",
-            "median us", "ratio", "peak KiB", "ratio"
+        printf "%-10s %12s %6s %12s %6s %11s %6s", "program", "instructions", "ratio",
+            "median us", "ratio", "peak KiB <=", "ratio"
         if (reference != "-") printf " %9s", "reference"
         printf "\n"
     }
     NR == 1 { base_i = $2; base_t = $3; base_m = $4 }
     {
-        printf "%-10s %12d %6s %12s %6s %10s %6s", $1, $2, ratio($2, base_i), $3, ratio($3, base_t),
+        printf "%-10s %12d %6s %12s %6s %11s %6s", $1, $2, ratio($2, base_i), $3, ratio($3, base_t),
             $4, ratio($4, base_m)
         if (reference != "-") printf " %9s", ratio($2, reference)
         printf "\n"
-        if ($2 > max * base_i) { over = over " " $1 }
+        if (NR > 1 && reference == "-" && $2 > max * base_i) { over = over " " $1 }
+        if (NR > 1 && reference != "-" && $2 > max_reference * reference) { over_reference = over_reference " " $1 }
+        if (NR > 1 && $3 != "-" && base_t != "-" && $3 > max_time * base_t) { stalled = stalled " " $1 }
     }
     END {
-        if (over != "") {
-            printf "over %.2f times the baseline'\''s instructions:%s\n", max, over
-            exit 1
-        }
+        if (over != "") printf "over %.2f times the baseline'\''s instructions:%s\n", max, over
+        if (over_reference != "") printf "over %.2f times the reference'\''s instructions:%s\n", max_reference, over_reference
+        if (stalled != "") printf "a median wall time over %g times the baseline'\''s, a stall:%s\n", max_time, stalled
+        if (over != "" || over_reference != "" || stalled != "") exit 1
     }' "$tmp/table"

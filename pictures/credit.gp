@@ -3,6 +3,8 @@
 #
 # credit: the amount owed at the end of each year, the principal and the interest on it apart.
 #   gnuplot -e "out='credit.svg'; principal=1000; rate=20; years=3; repaid=1728" credit.gp
+# The numbers of the report, in order (draw.cmake):
+# values: principal years rate repaid _
 load "common.gp"
 
 owed(year) = principal * (1 + rate / 100.0) ** year
