@@ -30,3 +30,14 @@ set(REPORTS_WINE_LIMITS
     "stdout-stdin-closed: Wine's start-up takes the free descriptors 0 to 2 for itself, so the report goes into Wine's own socket"
     "sigpipe-default: a Windows program knows no SIGPIPE; under Wine the write fails instead, as sigpipe-ignored shows"
 )
+
+# reports_czech_locale(<var>) sets <var> to the Czech locale, cs_CZ.UTF-8, that the locale case
+# and man's Czech pages need, or to nothing where the host lacks it.
+function(reports_czech_locale var)
+    execute_process(COMMAND locale -a OUTPUT_VARIABLE locales ERROR_QUIET)
+    set(locale)
+    if(locales MATCHES "(^|\n)cs_CZ[.]utf-?8\n")
+        set(locale cs_CZ.UTF-8)
+    endif()
+    set(${var} ${locale} PARENT_SCOPE)
+endfunction()

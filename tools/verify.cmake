@@ -228,12 +228,8 @@ function(unpack archive dir)
 endfunction()
 
 # The case table, for every shipped program, as one ctest run of a test file of its own.
-execute_process(COMMAND locale -a OUTPUT_VARIABLE locales ERROR_QUIET)
-set(czech_locale)
-if(locales MATCHES "(^|\n)cs_CZ[.]utf-?8\n")
-    set(czech_locale cs_CZ.UTF-8)
-endif()
 include(${root}/tests/cases.cmake)
+reports_czech_locale(czech_locale)
 set(tests "")
 # add_cases(<platform> <folder of programs> <suffix> <CRLF> <wait> <emulator>...)
 function(add_cases platform dir suffix crlf wait)
