@@ -5,8 +5,8 @@
 # <program>.map beside each program), and the Debian package that supplied each one:
 #   reports_linked_packages(<var> <map>...)
 # sets <var> to the packages, "<name> <version> <copyright file>" each (the path may hold
-# spaces, the name and version do not), sorted: every one that
-# supplied a start file the link loaded, or a member of an archive that the link took from it.
+# spaces, the name and version do not), sorted: every one that supplied a start file the link
+# loaded, or a member of an archive that the link took from it.
 # What the project's own build made is left out, and so are shared libraries, which a program
 # does not contain. A file that no installed package owns must stand in a folder fetched by
 # cmake/toolchains/linux-musl.cmake, whose debs/ holds the packages it was unpacked from.

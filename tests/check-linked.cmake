@@ -3,10 +3,10 @@
 #
 # Fails unless PROGRAM needs no C++ library: none among the shared libraries it loads (which
 # READELF, where given, tells), and no part of one linked into it, as its link map MAP lists
-# what the linker took. With LINKAGE
-# static-pie (a portable program, linked against musl), fails too unless it needs nothing
-# from the machine it runs on, no loader and no shared library, and holds nothing of glibc,
-# whose every program carries the name of its tunables or of its symbol versions.
+# what the linker took. With LINKAGE static-pie (a portable program, linked against musl),
+# fails too unless it needs nothing from the machine it runs on, no loader and no shared
+# library, and holds nothing of glibc, whose every program carries the name of its tunables
+# or of its symbol versions.
 #   cmake [-D READELF=<readelf>] -D LINKAGE=dynamic|static-pie -D PROGRAM=<file> -D MAP=<file>
 #         -P check-linked.cmake
 

@@ -4,9 +4,9 @@
 # Fails unless the man page PAGE renders without a single warning, and, with NAME, unless it
 # shows the report of program NAME exactly as expected/<NAME> holds it, wherever it shows the
 # report or a piece of it: the whole report, line for line, at least once; every other line
-# that carries six words in a row of a report line (or a shorter line whole) is a line of a whole report; and every
-# number written as the report writes its numbers (six decimals, after a point or a comma) is
-# one of the report's, as it prints it.
+# that carries six words in a row of a report line (or a shorter line whole) is a line of a
+# whole report; and every number written as the report writes its numbers (six decimals,
+# after a point or a comma) is one of the report's, as it prints it.
 #   cmake -D GROFF=<groff> [-D NAME=<program>] -D PAGE=<file> -P check-man.cmake
 
 cmake_minimum_required(VERSION 3.25)

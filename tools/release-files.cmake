@@ -85,10 +85,11 @@ function(reports_json_string var text)
     set(${var} "\"${text}\"" PARENT_SCOPE)
 endfunction()
 
-# Writes the bill of materials <sbom>, SPDX 2.3 JSON: a package for each <file>=<components>,
-# with its SHA-256 sum, and a package for each component ("<name> <version> <copyright>",
-# separated by |) that the file contains, with its licence (reports_package_licence).
-function(reports_write_sbom sbom dist version epoch)
+# Writes the bill of materials <sbom>, SPDX 2.3 JSON, created at SOURCE_DATE_EPOCH: a package
+# for each <file>=<components>, with its SHA-256 sum, and a package for each component
+# ("<name> <version> <copyright>", separated by |) that the file contains, with its licence
+# (reports_package_licence).
+function(reports_write_sbom sbom dist version)
     string(TIMESTAMP created "%Y-%m-%dT%H:%M:%SZ" UTC) # SOURCE_DATE_EPOCH, when it is set
     set(packages)
     set(relationships)

@@ -234,8 +234,7 @@ foreach(file IN LISTS files)
     list(JOIN packages "|" packages)
     list(APPEND described "${file}=${packages}")
 endforeach()
-reports_write_sbom("${dist}/reports-${version}.spdx.json" "${dist}" "${version}" "${epoch}"
-    ${described})
+reports_write_sbom("${dist}/reports-${version}.spdx.json" "${dist}" "${version}" ${described})
 
 # 9. The sums, in the form sha256sum -c reads.
 file(GLOB files RELATIVE "${dist}" "${dist}/*")
