@@ -223,9 +223,19 @@ endfunction()
 include(${root}/tests/cases.cmake)
 reports_czech_locale(czech_locale)
 set(tests "")
+# as_arguments(<variable> <argument>...) sets <variable> to the arguments as the test file
+# takes them, each as it stands.
+function(as_arguments var)
+    set(arguments "")
+    foreach(argument IN LISTS ARGN)
+        string(APPEND arguments " [==[${argument}]==]")
+    endforeach()
+    set(${var} "${arguments}" PARENT_SCOPE)
+endfunction()
 # add_cases(<platform> <folder of programs> <suffix> <CRLF> <wait> <emulator>...): each case
 # requires the fixture <platform>, which a first run of the emulator may set up.
 function(add_cases platform dir suffix crlf wait)
+    as_arguments(emulator ${ARGN})
     foreach(program IN LISTS programs)
         set(name ${platform}.${program})
         if(NOT EXISTS "${dir}/${program}${suffix}")
@@ -236,7 +246,7 @@ function(add_cases platform dir suffix crlf wait)
             string(APPEND tests "add_test(${name}.${case} \"${CMAKE_COMMAND}\" -D NAME=${program} "
                 "-D CASE=${case} -D CRLF=${crlf} -D WAIT=${wait} \"-DLOCALE=${czech_locale}\" "
                 "\"-DWORK=${scratch}/${name}.${case}\" -P \"${root}/tests/run-case.cmake\" -- "
-                "${ARGN} \"${dir}/${program}${suffix}\")\n"
+                "${emulator} \"${dir}/${program}${suffix}\")\n"
                 "set_tests_properties(${name}.${case} PROPERTIES SKIP_REGULAR_EXPRESSION "
                 "\"(^|\\n)skipped: \" FIXTURES_REQUIRED ${platform})\n")
         endforeach()
@@ -315,10 +325,14 @@ if(EXISTS "${archive}")
     set(REPORTS_WINEPREFIX "${scratch}/wine")
     include(${root}/cmake/toolchains/mingw-w64.cmake)
     list(GET programs 0 first)
-    # A first run makes the Wine prefix, so that no case waits for that or sees what it prints.
-    string(APPEND tests "add_test(wine ${CMAKE_CROSSCOMPILING_EMULATOR} "
-        "\"${scratch}/windows/${top}/${first}.exe\")\n"
-        "set_tests_properties(wine PROPERTIES FIXTURES_SETUP windows)\n")
+    # A first run makes the Wine prefix and starts its server, so that no case waits for that
+    # or sees what it prints; the last ends the server.
+    as_arguments(setup ${REPORTS_EMULATOR_SETUP} "${scratch}/windows/${top}/${first}.exe")
+    as_arguments(cleanup ${REPORTS_EMULATOR_CLEANUP})
+    string(APPEND tests "add_test(wine${setup})\n"
+        "set_tests_properties(wine PROPERTIES FIXTURES_SETUP windows)\n"
+        "add_test(wine.cleanup${cleanup})\n"
+        "set_tests_properties(wine.cleanup PROPERTIES FIXTURES_CLEANUP windows)\n")
     add_cases(windows "${scratch}/windows/${top}" .exe ON 6 ${CMAKE_CROSSCOMPILING_EMULATOR})
 endif()
 

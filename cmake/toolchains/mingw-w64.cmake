@@ -24,6 +24,23 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 if(NOT REPORTS_WINEPREFIX)
     set(REPORTS_WINEPREFIX "${CMAKE_BINARY_DIR}/wine")
 endif()
+set(wine_environment "WINEPREFIX=${REPORTS_WINEPREFIX}" WINEDEBUG=-all
+    "WINEDLLOVERRIDES=mscoree,mshtml=")
 # env opens no descriptor of its own, so that a case with a closed standard output stays so.
-set(CMAKE_CROSSCOMPILING_EMULATOR env "WINEPREFIX=${REPORTS_WINEPREFIX}" WINEDEBUG=-all
-    "WINEDLLOVERRIDES=mscoree,mshtml=" wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR env ${wine_environment} wine)
+
+# Wine's server ends a second or two after its last program, and a program that starts while
+# it ends loses it ("wine client error:0: recvmsg: Connection reset by peer"). So the tests
+# begin with REPORTS_EMULATOR_SETUP <program>, which ends any server of the prefix, starts one
+# that waits 60 s for the next program, makes the prefix, and runs <program>; and they end
+# with REPORTS_EMULATOR_CLEANUP, which ends that server. Wine's own processes, which wineboot
+# starts, live as long as the server, so they must not hold the test's output open. (No
+# semicolon in the script: CTest would split the argument there, as a list.)
+set(REPORTS_EMULATOR_SETUP env ${wine_environment} sh -c [[
+    mkdir -p "$WINEPREFIX" &&
+    (wineserver --kill || true) &&
+    wineserver --persistent=60 </dev/null >/dev/null 2>&1 &&
+    wine wineboot </dev/null >/dev/null 2>&1 &&
+    exec wine "$@"
+    ]] sh)
+set(REPORTS_EMULATOR_CLEANUP env ${wine_environment} wineserver --kill)
