@@ -55,7 +55,7 @@ function(reports_harden target linkage)
     endforeach()
 
     if(linkage STREQUAL "static-pie")
-        # Position-independent code; the toolchain file links it with -static-pie.
+        # Position-independent code; the toolchain file links it as a static-pie program.
         target_compile_options(${target} INTERFACE -fPIE)
         list(APPEND applied -pie)
     else()

@@ -25,14 +25,11 @@ set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
 set(CPACK_RPM_CHANGELOG_FILE "${PROJECT_BINARY_DIR}/doc/rpm-changelog")
 # The directories that the system's own packages own stay theirs.
-set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/doc)
-foreach(language IN ITEMS "" ${REPORTS_MAN_LANGUAGES})
-    list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-        /usr/share/man/${language} /usr/share/man/${language}/man1
-        /usr/share/man/${language}/man7)
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/doc)
+list(TRANSFORM REPORTS_MAN_LANGUAGES PREPEND /usr/share/man/ OUTPUT_VARIABLE translations)
+foreach(man IN ITEMS /usr/share/man ${translations})
+    list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION ${man} ${man}/man1 ${man}/man7)
 endforeach()
-list(TRANSFORM CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION REPLACE "//" "/")
-list(REMOVE_DUPLICATES CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION)
 # No links under /usr/lib/.build-id: they would belong to every package with the same build.
 # With SOURCE_DATE_EPOCH set, the build time and every file's time are that time, and the build
 # host is not named, so that the same commit gives the same bytes.
