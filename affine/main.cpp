@@ -4,7 +4,9 @@
 // affine: the solution of the linear equation a*x + b = 0 for a = 2, b = -1.
 
 // The C library's own header: the programs need no C++ library, and a portable build has none.
+#include <errno.h>
 #include <stdio.h>
+#include <string.h>
 
 namespace {
 
@@ -20,11 +22,19 @@ static_assert(x == 0.5);
 
 int main()
 {
+    // The whole report in one write, at the flush below, whatever the output is: a C library
+    // may otherwise write a line at a time, and a pipe keeps only a single write whole.
+    // If it cannot, the report still goes out, only in more writes.
+    (void)setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+
     printf("Rovnice %0.0fx+%d=0 ma reseni x=%f\n", a, b, x);
 
-    // A report lost to a full disk or a closed pipe is not a success.
+    // A report lost to a full disk or a closed pipe is not a success. The line is formatted
+    // whole, so that it too leaves in one write.
     if (fflush(stdout) != 0 || ferror(stdout) != 0) {
-        perror("affine");
+        const int error = errno;
+        (void)setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
+        (void)fprintf(stderr, "affine: %s\n", strerror(error)); // nothing is left to tell it to
         return 1;
     }
     return 0;

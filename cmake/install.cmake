@@ -12,7 +12,6 @@
 # as they are elsewhere (without the .gz).
 #
 # Sets, for the tests and the packages:
-#   REPORTS_MAN_LANGUAGES      the languages of man/, besides English
 #   REPORTS_COMPRESSED_SUFFIX  .gz, or nothing where gzip is not found
 #   REPORTS_INSTALLED_FILES    every installed file, relative to the prefix
 #   REPORTS_SUMMARIES          "<program>: <summary>" for each program, from its English page
@@ -21,7 +20,6 @@ include(cmake/changelog.cmake)
 
 set(REPORTS_MAINTAINER "reports maintainers <maintainers@example.org>"
     CACHE STRING "Maintainer named in the packages and their changelogs")
-set(REPORTS_MAN_LANGUAGES cs)
 find_program(GZIP gzip)
 set(REPORTS_COMPRESSED_SUFFIX)
 if(GZIP)

@@ -5,7 +5,9 @@
 // the interest compounded once a year.
 
 // The C library's own header: the programs need no C++ library, and a portable build has none.
+#include <errno.h>
 #include <stdio.h>
+#include <string.h>
 
 namespace {
 
@@ -31,15 +33,23 @@ static_assert(interest == 728);
 
 int main()
 {
+    // The whole report in one write, at the flush below, whatever the output is: a C library
+    // may otherwise write a line at a time, and a pipe keeps only a single write whole.
+    // If it cannot, the report still goes out, only in more writes.
+    (void)setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+
     printf("Pri pujcce %d ECU ", principal);
     printf("na 3 roky");
     printf(" s urokem %d %% ", rate);
     printf("splatime %f ECU ", repaid);
     printf("z toho na urocich %f ECU", interest);
 
-    // A report lost to a full disk or a closed pipe is not a success.
+    // A report lost to a full disk or a closed pipe is not a success. The line is formatted
+    // whole, so that it too leaves in one write.
     if (fflush(stdout) != 0 || ferror(stdout) != 0) {
-        perror("credit");
+        const int error = errno;
+        (void)setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
+        (void)fprintf(stderr, "credit: %s\n", strerror(error)); // nothing is left to tell it to
         return 1;
     }
     return 0;

@@ -5,8 +5,10 @@
 // discriminant.
 
 // The C library's own headers: the programs need no C++ library, and a portable build has none.
+#include <errno.h>
 #include <math.h>
 #include <stdio.h>
+#include <string.h>
 
 namespace {
 
@@ -22,6 +24,11 @@ static_assert(a != 0 && discriminant >= 0, "the report has room for two real roo
 
 int main()
 {
+    // The whole report in one write, at the flush below, whatever the output is: a C library
+    // may otherwise write a line at a time, and a pipe keeps only a single write whole.
+    // If it cannot, the report still goes out, only in more writes.
+    (void)setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+
     const double root = sqrt(discriminant);
     const double x1 = (-b + root) / (2 * a); // the larger root, as a > 0
     const double x2 = (-b - root) / (2 * a);
@@ -30,9 +37,12 @@ int main()
     printf("x1=%f\n", x1);
     printf("x2=%f\n", x2);
 
-    // A report lost to a full disk or a closed pipe is not a success.
+    // A report lost to a full disk or a closed pipe is not a success. The line is formatted
+    // whole, so that it too leaves in one write.
     if (fflush(stdout) != 0 || ferror(stdout) != 0) {
-        perror("parabola");
+        const int error = errno;
+        (void)setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
+        (void)fprintf(stderr, "parabola: %s\n", strerror(error)); // nothing is left to tell it to
         return 1;
     }
     return 0;

@@ -2,34 +2,85 @@
 # SPDX-License-Identifier: MIT
 #
 # The case table: every program runs in every case, in the build's tests (tests/CMakeLists.txt)
-# and on the programs of every release file (tools/verify.cmake); run-case.cmake sets each up.
-# A case expects either the report, byte for byte as expected/<program>, with nothing on
-# standard error and status 0, or a failed write (stdout-*, sigpipe-ignored): status 1 and
-# one line "<program>: <reason>" on standard error, or nothing where standard error is closed.
-set(REPORTS_CASES
-    plain         # no arguments, empty standard input
-    arguments     # look-alike options, an empty one, a format string, a thousand more
-    stdin-data    # standard input carries numbers the program must not read
-    stdin-silent  # standard input is a pipe that stays open and is never written
-    locale        # LC_ALL, LANG and LC_NUMERIC are Czech, whose decimal mark is a comma
-    stdin-closed  # POSIX host
-    stdout-full   # POSIX host: /dev/full
-    stdout-closed # POSIX host
-    stdout-stderr-closed  # POSIX host: the failure cannot be told, but the status tells it
-    stdout-stdin-closed   # POSIX host
-    sigpipe-default # POSIX host: a pipe that nobody reads, SIGPIPE at its default: killed by it
-    sigpipe-ignored # POSIX host: the same with SIGPIPE ignored: "<program>: Broken pipe"
-)
-# The cases that need the host's POSIX shell or /dev/full, which a POSIX host has for Wine's
-# programs too.
-set(REPORTS_POSIX_CASES stdin-closed stdout-full stdout-closed stdout-stderr-closed
-    stdout-stdin-closed sigpipe-default sigpipe-ignored)
-# What Wine cannot show, and why: ctest lists these as skipped under Wine, with the reason.
-set(REPORTS_WINE_LIMITS
-    "stdout-stderr-closed: Wine's start-up takes the free descriptors 0 to 2 for itself, so the report goes into Wine's own socket"
-    "stdout-stdin-closed: Wine's start-up takes the free descriptors 0 to 2 for itself, so the report goes into Wine's own socket"
-    "sigpipe-default: a Windows program knows no SIGPIPE; under Wine the write fails instead, as sigpipe-ignored shows"
-)
+# and on the programs of every release file (tools/verify.cmake), through run-case.cmake.
+#   reports_case(<name> <expects> <script> [REQUIRES locale|perl] [AT_ONCE]
+#                [WINE <expects> | WINE_LIMIT <why>])
+# <script> is a POSIX shell script that runs the program as "$@", with standard input empty
+# and standard output and standard error on files; the program's status is the script's.
+# It may use $WORK, a prefix for files of its own, $WAIT, a number of seconds, $LOCALE, the
+# Czech locale, $NUMBERS, a file of numbers, and the functions that run-case.cmake gives it.
+# <expects> is one of:
+#   report          the report, byte for byte as expected/<program> (each line break CR LF on
+#                   Windows), nothing on standard error, status 0
+#   error <reason>  status 1, and the one line "<program>: <reason>" on standard error
+#   status <n>      status <n>, as a shell reports it (128 plus a signal's number: SIGPIPE 13,
+#                   SIGXFSZ 25 on every machine of the machine table), and nothing on standard
+#                   error
+# REQUIRES names what the case needs, without which it is skipped: the Czech locale, or perl.
+# AT_ONCE: the program must end within $WAIT seconds. WINE gives what a Windows program does
+# under Wine where that differs; WINE_LIMIT says why Wine cannot show the case, which ctest
+# then lists as skipped.
+set(REPORTS_CASES)
+function(reports_case name expects script)
+    cmake_parse_arguments(PARSE_ARGV 3 case "AT_ONCE" "REQUIRES;WINE;WINE_LIMIT" "")
+    if(case_UNPARSED_ARGUMENTS OR NOT expects MATCHES "^(report|error .+|status [0-9]+)$"
+            OR NOT "${case_REQUIRES}" MATCHES "^(|locale|perl)$")
+        message(FATAL_ERROR "case ${name}: not a line of the case table: ${ARGV}")
+    endif()
+    set(prefix REPORTS_CASE_${name})
+    set(${prefix}_EXPECTS "${expects}" PARENT_SCOPE)
+    set(${prefix}_SCRIPT "${script}" PARENT_SCOPE)
+    foreach(field IN ITEMS AT_ONCE REQUIRES WINE WINE_LIMIT)
+        set(${prefix}_${field} "${case_${field}}" PARENT_SCOPE)
+    endforeach()
+    set(REPORTS_CASES ${REPORTS_CASES} ${name} PARENT_SCOPE)
+endfunction()
+
+set(wine_takes "Wine's start-up takes the free descriptors 0 to 2 for itself, so the report goes into Wine's own socket")
+
+# No arguments, empty standard input.
+reports_case(plain report [["$@"]])
+# Look-alike options, an empty one, a format string, a thousand more.
+reports_case(arguments report [["$@" --help -h --version -v -- '' 'two words' '%s%n%s' - $(seq -f a%g 0 1000)]])
+# A command line of 42,000 characters.
+reports_case(arguments-long report [["$@" $(seq -f a%05g 6000)]]
+    WINE_LIMIT "Windows takes a command line of 32,767 characters at most: Wine refuses a longer one, with status 1")
+# Standard input carries numbers that the program must not read.
+reports_case(stdin-data report [["$@" <"$NUMBERS"]])
+# Standard input is a pipe that stays open for $WAIT seconds and is never written.
+reports_case(stdin-silent report [[rm -f "$WORK.fifo" && mkfifo "$WORK.fifo" && { sleep "$WAIT" >"$WORK.fifo" & } && "$@" <"$WORK.fifo"]]
+    AT_ONCE)
+reports_case(stdin-closed report [["$@" <&-]])
+# LC_ALL, LANG and LC_NUMERIC are Czech, whose decimal mark is a comma.
+reports_case(locale report [[LC_ALL=$LOCALE LANG=$LOCALE LC_NUMERIC=$LOCALE "$@"]]
+    REQUIRES locale)
+# Standard output a socket on which each write is one message: the report must be one.
+reports_case(stdout-messages report [[with_output stdout-messages "$@"]] REQUIRES perl
+    WINE_LIMIT "Wine's C runtime writes a text-mode stream a line at a time, whatever its buffer")
+reports_case(stdout-full "error No space left on device" [["$@" >/dev/full]])
+# The same with standard error a socket on which each write is one message: the line must be one.
+reports_case(stderr-messages "error No space left on device" [[with_output stderr-messages "$@"]]
+    REQUIRES perl)
+reports_case(stdout-closed "error Bad file descriptor" [["$@" >&-]])
+reports_case(stdout-stdin-closed "error Bad file descriptor" [["$@" >&- <&-]]
+    WINE_LIMIT "${wine_takes}")
+# The failure cannot be told, but the status tells it.
+reports_case(stdout-stderr-closed "status 1" [["$@" >&- 2>&-]] WINE_LIMIT "${wine_takes}")
+# Standard output a pipe in non-blocking mode that is full, which nobody reads.
+reports_case(stdout-nonblocking-full "error Resource temporarily unavailable"
+    [[with_output stdout-nonblocking-full "$@"]] REQUIRES perl
+    WINE_LIMIT "Wine waits for room in a full non-blocking pipe, for ever")
+# A pipe that nobody reads any more when the program writes, with SIGPIPE at its default:
+# killed by it. A Windows program knows no SIGPIPE: under Wine, its write fails.
+reports_case(sigpipe-default "status 141" [[to_closed_pipe "$@"]] WINE "error Invalid argument")
+# The same with SIGPIPE ignored.
+reports_case(sigpipe-ignored "error Broken pipe"
+    [[trap '' PIPE && to_closed_pipe "$@"]] WINE "error Invalid argument")
+# A file size limit of 0, with SIGXFSZ at its default: killed by it, under Wine too.
+reports_case(filesize-default "status 153" [[under_file_size_limit "$@"]])
+# The same with SIGXFSZ ignored.
+reports_case(filesize-ignored "error File too large" [[trap '' XFSZ && under_file_size_limit "$@"]]
+    WINE "error Invalid argument")
 
 # reports_czech_locale(<var>) sets <var> to the Czech locale, cs_CZ.UTF-8, that the locale case
 # and man's Czech pages need, or to nothing where the host lacks it.

@@ -1,14 +1,18 @@
 # SPDX-FileCopyrightText: 2026 The reports authors
 # SPDX-License-Identifier: MIT
 #
-# Runs one program in one case of the case table (cases.cmake) and checks what it did:
-#   cmake -D NAME=<program> -D CASE=<case> [-D CRLF=ON] [-D WAIT=<s>] [-D LOCALE=<locale>]
-#         [-D WORK=<file prefix>] -P run-case.cmake -- <command...>
-# CRLF allows each line break of the report to come out as CR LF, as a text-mode standard
-# output writes it; nothing else may differ. The stdin-silent case allows the program WAIT
-# seconds (default 2) to end. The locale case runs in LOCALE, or is skipped without one.
-# A command run by Wine (its emulator names wine) that exits 1 with nothing on standard error
-# did not start: it runs once more, with Wine's errors shown, and that run is judged.
+# Runs one program in one case of the case table (cases.cmake) and judges what it did:
+#   cmake -D NAME=<program> -D CASE=<case> [-D CRLF=ON] [-D WINE=ON] [-D RETRY=ON]
+#         [-D WAIT=<s>] [-D LOCALE=<locale>] [-D WORK=<file prefix>] -P run-case.cmake
+#         -- <command...>
+# CRLF: each line break of the report must come out as CR LF, as a text-mode standard output
+# writes it. WINE: the command runs a Windows program under Wine, and what the case table
+# says of Wine holds. WAIT (default 2) is the case's $WAIT. The locale case runs in LOCALE,
+# or is skipped without one.
+# Every case runs the same way: its script, with the command as "$@". With RETRY (which WINE
+# implies), a command that exits 1 with nothing on standard error may not have started, as
+# about one Wine start-up in ten thousand does not: where the case expects otherwise, it runs
+# once more, with Wine's errors shown, and that run is judged.
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/cases.cmake)
@@ -22,21 +26,36 @@ foreach(i RANGE ${last})
         set(after_dashes TRUE)
     endif()
 endforeach()
+if(NOT CASE IN_LIST REPORTS_CASES)
+    message(FATAL_ERROR "no case '${CASE}' in tests/cases.cmake")
+endif()
 if(NOT WAIT)
     set(WAIT 2)
 endif()
 if(NOT WORK)
     set(WORK "${CMAKE_CURRENT_BINARY_DIR}/${NAME}.${CASE}")
 endif()
-set(wine OFF)
-if(command MATCHES "(^|;|/)wine(;|$)")
-    set(wine ON)
-    foreach(limit IN LISTS REPORTS_WINE_LIMITS)
-        if(limit MATCHES "^${CASE}: (.+)$")
-            message("skipped: a known Wine limitation: ${CMAKE_MATCH_1}")
-            return()
-        endif()
-    endforeach()
+
+set(case REPORTS_CASE_${CASE})
+set(expects "${${case}_EXPECTS}")
+if(WINE)
+    set(RETRY ON)
+    if(${case}_WINE_LIMIT)
+        message("skipped: a known Wine limitation: ${${case}_WINE_LIMIT}")
+        return()
+    endif()
+    if(${case}_WINE)
+        set(expects "${${case}_WINE}")
+    endif()
+endif()
+if(${case}_REQUIRES STREQUAL "locale" AND NOT LOCALE)
+    message("skipped: no Czech locale (cs_CZ.UTF-8) is installed")
+    return()
+endif()
+find_program(PERL perl)
+if(${case}_REQUIRES STREQUAL "perl" AND NOT PERL)
+    message("skipped: perl is not installed")
+    return()
 endif()
 
 set(out "${WORK}.out")
@@ -46,167 +65,107 @@ set(err_file "${WORK}.err")
 set(empty "${WORK}.empty")
 file(WRITE "${empty}" "")
 
-# Runs <command...> with standard input from INPUT (default: empty) and standard output to
-# OUTPUT (default: ${out}), and sets status.
-macro(run)
-    cmake_parse_arguments(run "" "INPUT;OUTPUT" "" ${ARGN})
-    if(NOT run_INPUT)
-        set(run_INPUT "${empty}")
-    endif()
-    if(NOT run_OUTPUT)
-        set(run_OUTPUT "${out}")
-    endif()
-    execute_process(COMMAND ${run_UNPARSED_ARGUMENTS}
-        INPUT_FILE "${run_INPUT}" OUTPUT_FILE "${run_OUTPUT}" ERROR_FILE "${err_file}"
-        RESULT_VARIABLE status)
-    file(READ "${err_file}" err)
-    if(wine AND status STREQUAL "1" AND err STREQUAL "" AND NOT CASE STREQUAL "stdout-stderr-closed")
-        list(TRANSFORM run_UNPARSED_ARGUMENTS REPLACE "^WINEDEBUG=.*" "WINEDEBUG=err+all")
-        execute_process(COMMAND ${run_UNPARSED_ARGUMENTS}
-            INPUT_FILE "${run_INPUT}" OUTPUT_FILE "${run_OUTPUT}" ERROR_FILE "${err_file}"
-            RESULT_VARIABLE status)
-        file(READ "${err_file}" err)
-        message("Wine exited 1 and said nothing; once more, with its errors shown (status "
-            "${status}):\n${err}")
-        # What Wine says of itself is not the program's.
-        string(REGEX REPLACE "(^|\n)[0-9a-f]+:err:[^\n]*" "" err "${err}")
-        string(REGEX REPLACE "^\n+" "" err "${err}")
-    endif()
-endmacro()
+# What the case scripts may call, beside the command:
+#   with_output KIND COMMAND...      tests/with-output.pl
+#   to_closed_pipe COMMAND...        COMMAND with standard output a pipe whose reader ended a
+#                                    second before
+#   under_file_size_limit COMMAND... COMMAND with a file size limit of 0, standard output a file,
+#                                    and standard error a pipe, which no limit applies to
+# each with COMMAND's status, as a shell reports it, and nothing of the shell's own on
+# standard error: a shell names the signal that ended a command, on its standard error as it
+# stands then, so the one that waits for COMMAND has its own on /dev/null.
+set(functions [[
+with_output() {
+    perl "$WITH_OUTPUT" "$@"
+}
+to_closed_pipe() {
+    { sleep 1; "$@"; echo $? >"$WORK.piped"; } | :
+    return "$(cat "$WORK.piped")"
+}
+under_file_size_limit() {
+    { (ulimit -f 0 && (exec "$@" >"$WORK.file" 2>&3); status=$?; exit $status) 2>/dev/null
+      echo $? >"$WORK.piped"; } 3>&1 | cat >&2
+    return "$(cat "$WORK.piped")"
+}
+]])
 
+# Runs the case's script, with the command as "$@", and sets status, err and took (in ms).
+# The shell records the script's status, as it reports a status, in a file of its own.
+function(run)
+    file(REMOVE "${WORK}.status")
+    string(TIMESTAMP start "%s%f" UTC)
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env "WORK=${WORK}" "WAIT=${WAIT}" "LOCALE=${LOCALE}"
+            "NUMBERS=${CMAKE_CURRENT_LIST_DIR}/numbers.txt"
+            "WITH_OUTPUT=${CMAKE_CURRENT_LIST_DIR}/with-output.pl"
+            sh -c "${functions}${${case}_SCRIPT}\necho $? >\"$WORK.status\""
+            sh ${ARGN}
+        INPUT_FILE "${empty}" OUTPUT_FILE "${out}" ERROR_FILE "${err_file}"
+        RESULT_VARIABLE shell)
+    string(TIMESTAMP end "%s%f" UTC)
+    math(EXPR took "(${end} - ${start}) / 1000")
+    set(status "none: the shell ended with ${shell}")
+    if(EXISTS "${WORK}.status")
+        file(STRINGS "${WORK}.status" status LIMIT_COUNT 1)
+    endif()
+    file(READ "${err_file}" err)
+    set(status "${status}" PARENT_SCOPE)
+    set(err "${err}" PARENT_SCOPE)
+    set(took "${took}" PARENT_SCOPE)
+endfunction()
+
+run(${command})
+if(RETRY AND status STREQUAL "1" AND err STREQUAL "" AND NOT expects STREQUAL "status 1")
+    list(TRANSFORM command REPLACE "^WINEDEBUG=.*" "WINEDEBUG=err+all")
+    run(${command})
+    message("Wine exited 1 and said nothing; once more, with its errors shown (status "
+        "${status}):\n${err}")
+    # What Wine says of itself is not the program's.
+    string(REGEX REPLACE "(^|\n)[0-9a-f]+:err:[^\n]*" "" err "${err}")
+    string(REGEX REPLACE "^\n+" "" err "${err}")
+endif()
+
+# The file's bytes, in hex, each followed by a space.
 function(as_hex_bytes var file)
     file(READ "${file}" hex HEX)
     string(REGEX REPLACE "(..)" "\\1 " hex "${hex}")
-    if(CRLF)
-        string(REPLACE "0d 0a " "0a " hex "${hex}")
-    endif()
     set(${var} "${hex}" PARENT_SCOPE)
 endfunction()
 
-macro(expect_status expected)
+function(expect_status expected)
     if(NOT status STREQUAL "${expected}")
         message(FATAL_ERROR "exit status ${status}, expected ${expected}; standard error:\n${err}")
     endif()
-endmacro()
+endfunction()
 
-function(expect_report)
+if(expects STREQUAL "report")
     expect_status(0)
     if(NOT err STREQUAL "")
         message(FATAL_ERROR "standard error is not empty:\n${err}")
     endif()
     as_hex_bytes(actual "${out}")
     as_hex_bytes(expected "${CMAKE_CURRENT_LIST_DIR}/expected/${NAME}")
+    if(CRLF)
+        string(REPLACE "0a " "0d 0a " expected "${expected}")
+    endif()
     if(NOT actual STREQUAL expected)
         file(READ "${out}" text)
         message(FATAL_ERROR "standard output differs from expected/${NAME}:\n"
             "expected bytes: ${expected}\nactual bytes:   ${actual}\nactual text: [${text}]")
     endif()
-endfunction()
-
-# A failed write: status 1, and the line "<program>: <reason>", where <reason> matches
-# <reason-regex> (by default any reason).
-function(expect_write_error)
-    set(reason "[^\n]+")
-    if(ARGC GREATER 0)
-        set(reason "${ARGV0}")
-    endif()
+elseif(expects MATCHES "^error (.+)$")
+    set(line "${NAME}: ${CMAKE_MATCH_1}\n")
     expect_status(1)
-    if(NOT err MATCHES "^${NAME}: ${reason}\n$")
-        message(FATAL_ERROR "standard error is not one line \"${NAME}: ${reason}\":\n[${err}]")
+    if(NOT err STREQUAL line)
+        message(FATAL_ERROR "standard error is not the one line [${line}]:\n[${err}]")
     endif()
-endfunction()
-
-# A pipe that nobody reads any more when the program writes: its reader has ended long
-# before. With <disposition> "ignored", SIGPIPE is ignored. Sets status and err to the
-# program's.
-function(run_on_broken_pipe disposition)
-    file(REMOVE "${WORK}.broken.status")
-    # No semicolon in the script: it would split the argument, as a CMake list.
-    run(sh -c [[
-        if [ "$1" = ignored ]
-        then trap '' PIPE
-        fi
-        out=$0
-        shift
-        {
-            sleep 1
-            "$@" 2>"$out"
-            echo $? >"$out.status"
-        } | :
-        ]] "${WORK}.broken" ${disposition} ${command})
-    file(READ "${WORK}.broken.status" status)
-    string(STRIP "${status}" status)
-    file(READ "${WORK}.broken" err)
-    set(status "${status}" PARENT_SCOPE)
-    set(err "${err}" PARENT_SCOPE)
-endfunction()
-
-if(CASE STREQUAL "plain" OR CASE STREQUAL "installed")
-    run(${command})
-    expect_report()
-elseif(CASE STREQUAL "arguments")
-    # An empty argument is lost on the way through run(), so this case runs its command itself.
-    set(thousand)
-    foreach(i RANGE 1000)
-        list(APPEND thousand "a${i}")
-    endforeach()
-    execute_process(COMMAND ${command} --help -h --version -v -- "" "two words" "%s%n%s" - ${thousand}
-        INPUT_FILE "${empty}" OUTPUT_FILE "${out}" ERROR_FILE "${err_file}" RESULT_VARIABLE status)
-    file(READ "${err_file}" err)
-    expect_report()
-elseif(CASE STREQUAL "stdin-data")
-    run(${command} INPUT "${CMAKE_CURRENT_LIST_DIR}/numbers.txt")
-    expect_report()
-elseif(CASE STREQUAL "stdin-silent")
-    # Standard input is a named pipe that sleep holds open, silent, for WAIT seconds: the
-    # program ends at once unless it reads its input.
-    file(REMOVE "${WORK}.fifo")
-    string(TIMESTAMP start "%s%f" UTC)
-    run(sh -c [[mkfifo "$0" && { sleep "$1" >"$0" & } && shift && exec "$@" <"$0"]]
-        "${WORK}.fifo" ${WAIT} ${command})
-    string(TIMESTAMP end "%s%f" UTC)
-    math(EXPR took "(${end} - ${start}) / 1000")
-    expect_report()
-    if(took GREATER_EQUAL "${WAIT}000")
-        message(FATAL_ERROR "the program took ${took} ms, as long as its input was held open: "
-            "it waited for its standard input")
-    endif()
-elseif(CASE STREQUAL "locale")
-    if(NOT LOCALE)
-        message("skipped: no Czech locale (cs_CZ.UTF-8) is installed")
-        return()
-    endif()
-    run(${CMAKE_COMMAND} -E env LC_ALL=${LOCALE} LANG=${LOCALE} LC_NUMERIC=${LOCALE} ${command})
-    expect_report()
-elseif(CASE STREQUAL "stdin-closed")
-    run(sh -c [[exec "$@" <&-]] sh ${command})
-    expect_report()
-elseif(CASE STREQUAL "stdout-full")
-    run(${command} OUTPUT /dev/full)
-    expect_write_error()
-elseif(CASE STREQUAL "stdout-closed")
-    run(sh -c [[exec "$@" >&-]] sh ${command})
-    expect_write_error()
-elseif(CASE STREQUAL "stdout-stdin-closed")
-    run(sh -c [[exec "$@" >&- <&-]] sh ${command})
-    expect_write_error()
-elseif(CASE STREQUAL "stdout-stderr-closed")
-    run(sh -c [[exec "$@" >&- 2>&-]] sh ${command})
-    expect_status(1)
-elseif(CASE STREQUAL "sigpipe-default")
-    run_on_broken_pipe(default)
-    expect_status(141)
+elseif(expects MATCHES "^status (.+)$")
+    expect_status(${CMAKE_MATCH_1})
     if(NOT err STREQUAL "")
-        message(FATAL_ERROR "killed by SIGPIPE, yet standard error is not empty:\n${err}")
+        message(FATAL_ERROR "standard error is not empty:\n${err}")
     endif()
-elseif(CASE STREQUAL "sigpipe-ignored")
-    run_on_broken_pipe(ignored)
-    if(wine)
-        # Wine reports every failed write as "Invalid argument": the status tells.
-        expect_write_error()
-    else()
-        expect_write_error("Broken pipe")
-    endif()
-else()
-    message(FATAL_ERROR "unknown case '${CASE}'")
+endif()
+if(${case}_AT_ONCE AND took GREATER_EQUAL "${WAIT}000")
+    message(FATAL_ERROR "the program took ${took} ms, as long as its input was held open: it "
+        "waited for its standard input")
 endif()

@@ -15,6 +15,7 @@
 #   - the programs unpacked from them pass the whole case table (tests/cases.cmake): each
 #     Linux archive's under qemu-user for its machine, for which readelf shows them built,
 #     static, without an interpreter and hardened; the zip's under Wine; the .deb's natively;
+#     and each Linux program runs with its RELRO in effect (tests/check-relro.cmake);
 #   - the .deb and the .rpm hold exactly their files, and name their dependencies;
 #   - the README's two lines pass in the unpacked source archive.
 
@@ -232,24 +233,31 @@ function(as_arguments var)
     endforeach()
     set(${var} "${arguments}" PARENT_SCOPE)
 endfunction()
-# add_cases(<platform> <folder of programs> <suffix> <CRLF> <wait> <emulator>...): each case
-# requires the fixture <platform>, which a first run of the emulator may set up.
-function(add_cases platform dir suffix crlf wait)
+# add_cases(<platform> <folder of programs> <suffix> <windows> <wait> <emulator>...): each case
+# requires the fixture <platform>, which a first run of the emulator may set up. A Linux
+# platform's programs are proven to run with RELRO in effect too.
+function(add_cases platform dir suffix windows wait)
     as_arguments(emulator ${ARGN})
     foreach(program IN LISTS programs)
         set(name ${platform}.${program})
-        if(NOT EXISTS "${dir}/${program}${suffix}")
+        set(file "${dir}/${program}${suffix}")
+        if(NOT EXISTS "${file}")
             fail("${platform}: no program ${program}${suffix}")
             continue()
         endif()
         foreach(case IN LISTS REPORTS_CASES)
             string(APPEND tests "add_test(${name}.${case} \"${CMAKE_COMMAND}\" -D NAME=${program} "
-                "-D CASE=${case} -D CRLF=${crlf} -D WAIT=${wait} \"-DLOCALE=${czech_locale}\" "
-                "\"-DWORK=${scratch}/${name}.${case}\" -P \"${root}/tests/run-case.cmake\" -- "
-                "${emulator} \"${dir}/${program}${suffix}\")\n"
+                "-D CASE=${case} -D CRLF=${windows} -D WINE=${windows} -D WAIT=${wait} "
+                "\"-DLOCALE=${czech_locale}\" \"-DWORK=${scratch}/${name}.${case}\" "
+                "-P \"${root}/tests/run-case.cmake\" -- ${emulator} \"${file}\")\n"
                 "set_tests_properties(${name}.${case} PROPERTIES SKIP_REGULAR_EXPRESSION "
                 "\"(^|\\n)skipped: \" FIXTURES_REQUIRED ${platform})\n")
         endforeach()
+        if(NOT windows)
+            string(APPEND tests "add_test(${name}.relro \"${CMAKE_COMMAND}\" -D READELF=readelf "
+                "\"-DPROGRAM=${file}\" \"-DEMULATOR=${ARGN}\" \"-DWORK=${scratch}/${name}.relro\" "
+                "-P \"${root}/tests/check-relro.cmake\")\n")
+        endif()
     endforeach()
     set(tests "${tests}" PARENT_SCOPE)
     set(failures ${failures} PARENT_SCOPE)

@@ -81,5 +81,8 @@ set(CMAKE_CXX_LINK_EXECUTABLE
 \"${gcc_crtendS.o}\" \"${musl_lib}/crtn.o\"")
 # For reports_harden() and the tests: how the programs are linked.
 set(REPORTS_LINKAGE static-pie)
+# What each program is built with beside its main.cpp: the start-up that applies RELRO, which
+# musl's static-pie start files leave undone.
+set(REPORTS_STARTUP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux-musl-relro.cpp)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${machine_qemu})
