@@ -2,20 +2,28 @@
 # SPDX-License-Identifier: MIT
 #
 # CHANGELOG.md (Keep a Changelog) in the forms that the packages carry:
-#   reports_changelog(<CHANGELOG.md> VERSION <version> MAINTAINER <"Name <mail>">
-#             DEBIAN <file> RPM <file>)
+#   reports_changelog(<CHANGELOG.md> VERSION <version> [SNAPSHOT <snapshot> EPOCH <seconds>]
+#             MAINTAINER <"Name <mail>"> DEBIAN <file> RPM <file>)
 # writes a Debian changelog and the text of an RPM %changelog, newest release first, a release
-# being each section "## [VERSION] - YYYY-MM-DD"; the Unreleased section is left out. Each item
-# becomes one entry that starts with the kind of its "### Kind" heading ("Added: ..."). Fails
-# unless the newest release is <version>, so that the packages never carry a changelog of
-# another version.
+# being each section "## [VERSION] - YYYY-MM-DD"; the Unreleased section is left out, but for
+# a snapshot of the tree, whose version <snapshot> it then is, dated <seconds> since 1970.
+# Each item becomes one entry that starts with the kind of its "### Kind" heading
+# ("Added: ..."). Fails unless the newest release is <version>, so that the packages never
+# carry a changelog of another version.
+#   reports_changelog_unreleased(<CHANGELOG.md> <var>)
+# sets <var> to the number of items in its Unreleased section.
+#   reports_changelog_date(<CHANGELOG.md> <version> <var>)
+# sets <var> to the date of the release <version>, YYYY-MM-DD, or to nothing.
 
-# The date YYYY-MM-DD as <format> of date(1) writes it, at midnight UTC, in English: both forms
-# name the day of the week, which date knows.
+# The date YYYY-MM-DD (at midnight UTC), or @<seconds>, as <format> of date(1) writes it, in
+# English: both forms name the day of the week, which date knows.
 function(changelog_date date format var)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C date -u -d "${date}" "+${format}"
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C date -u -d "${date}" "+${format}"
         OUTPUT_VARIABLE out
-        OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status ERROR_QUIET)
+        OUTPUT_STRIP_TRAILING_WHITESPACE
+        RESULT_VARIABLE status
+        ERROR_QUIET)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "CHANGELOG.md: date (GNU coreutils) cannot read the date ${date}")
     endif()
@@ -24,6 +32,7 @@ endfunction()
 
 # Wraps text to lines of at most 79 characters: the first after <first>, the rest after <rest>.
 function(changelog_wrap text first rest var)
+    string(REPLACE ";" "\\;" text "${text}") # a semicolon of the text is no list's
     string(REGEX REPLACE "[ \t\n]+" ";" words "${text}")
     set(out "${first}")
     set(line "${first}")
@@ -46,12 +55,13 @@ function(changelog_wrap text first rest var)
 endfunction()
 
 function(reports_changelog file)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "VERSION;MAINTAINER;DEBIAN;RPM" "")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "VERSION;SNAPSHOT;EPOCH;MAINTAINER;DEBIAN;RPM" "")
     file(STRINGS "${file}" lines ENCODING UTF-8)
 
     set(debian "")
     set(rpm "")
     set(release "")
+    set(newest_seen FALSE)
     set(item "")
     set(kind "")
     # Ends the item being read, if any, as an entry of both forms.
@@ -68,7 +78,7 @@ function(reports_changelog file)
         end_item()
         if(NOT release STREQUAL "")
             string(APPEND debian "${PROJECT_NAME} (${release}) unstable; urgency=medium\n\n"
-                "${debian_entry}\n -- ${arg_MAINTAINER}  ${date_debian}\n\n")
+                   "${debian_entry}\n -- ${arg_MAINTAINER}  ${date_debian}\n\n")
             string(APPEND rpm "* ${date_rpm} ${arg_MAINTAINER} - ${release}-1\n${rpm_entry}\n")
         endif()
         set(release "")
@@ -77,20 +87,30 @@ function(reports_changelog file)
     foreach(line IN LISTS lines)
         if(line MATCHES "^## ")
             end_release()
-            if(line MATCHES "^## \\[([0-9A-Za-z.+~-]+)\\] - ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+            if(line MATCHES
+               "^## \\[([0-9A-Za-z.+~-]+)\\] - ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
                 set(release ${CMAKE_MATCH_1})
                 set(date ${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4})
+                set(newest_seen_before ${newest_seen})
+                set(newest_seen TRUE)
                 changelog_date(${date} "%a, %d %b %Y %T %z" date_debian)
                 changelog_date(${date} "%a %b %d %Y" date_rpm)
                 set(debian_entry "")
                 set(rpm_entry "")
                 set(kind "")
-                if(debian STREQUAL "" AND NOT release STREQUAL arg_VERSION)
+                if(NOT newest_seen_before AND NOT release STREQUAL arg_VERSION)
                     message(FATAL_ERROR "${file}: the newest release is ${release}, "
-                        "but the project's version is ${arg_VERSION}")
+                                        "but the project's version is ${arg_VERSION}")
                 endif()
             elseif(NOT line MATCHES "^## \\[Unreleased\\]$")
                 message(FATAL_ERROR "${file}: not a release heading: ${line}")
+            elseif(arg_SNAPSHOT)
+                set(release ${arg_SNAPSHOT})
+                changelog_date(@${arg_EPOCH} "%a, %d %b %Y %T %z" date_debian)
+                changelog_date(@${arg_EPOCH} "%a %b %d %Y" date_rpm)
+                set(debian_entry "")
+                set(rpm_entry "")
+                set(kind "")
             endif()
         elseif(release STREQUAL "" OR line MATCHES "^\\[[^]]+\\]: ")
             # the title and what stands before the first release, and the links of the footer
@@ -115,4 +135,27 @@ function(reports_changelog file)
     string(REGEX REPLACE "\n\n$" "\n" rpm "${rpm}")
     file(WRITE "${arg_DEBIAN}" "${debian}")
     file(WRITE "${arg_RPM}" "${rpm}")
+endfunction()
+
+function(reports_changelog_unreleased file var)
+    file(STRINGS "${file}" lines ENCODING UTF-8)
+    set(inside FALSE)
+    set(count 0)
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^## ")
+            set(inside FALSE)
+            if(line STREQUAL "## [Unreleased]")
+                set(inside TRUE)
+            endif()
+        elseif(inside AND line MATCHES "^- ")
+            math(EXPR count "${count} + 1")
+        endif()
+    endforeach()
+    set(${var} ${count} PARENT_SCOPE)
+endfunction()
+
+function(reports_changelog_date file version var)
+    file(STRINGS "${file}" heading REGEX "^## \\[${version}\\] - " ENCODING UTF-8)
+    string(REGEX REPLACE "^## \\[[^]]+\\] - " "" date "${heading}")
+    set(${var} "${date}" PARENT_SCOPE)
 endfunction()

@@ -21,8 +21,7 @@ set(REPORTS_PACKAGE_LICENCES
     "^libgcc-[0-9]+-dev(-[a-z0-9]+-cross)?$=GPL-3.0-or-later WITH GCC-exception-3.1"
     "^gcc-mingw-w64-[a-z0-9-]+$=GPL-3.0-or-later WITH GCC-exception-3.1"
     "^mingw-w64-[a-z0-9-]+-dev$=ZPL-2.1 AND LicenseRef-public-domain"
-    "^libc6-dev(-[a-z0-9]+-cross)?$=LGPL-2.1-or-later"
-)
+    "^libc6-dev(-[a-z0-9]+-cross)?$=LGPL-2.1-or-later")
 
 function(reports_package_licence var package)
     foreach(entry IN LISTS REPORTS_PACKAGE_LICENCES)
@@ -36,17 +35,17 @@ function(reports_package_licence var package)
         endif()
     endforeach()
     message(FATAL_ERROR "${package} is linked into a program, but cmake/components.cmake names "
-        "no licence for it: add it to REPORTS_PACKAGE_LICENCES")
+                        "no licence for it: add it to REPORTS_PACKAGE_LICENCES")
 endfunction()
 
 # The package that owns <file>: "<name> <version> <copyright file>".
 function(reports_owner var file)
-    execute_process(COMMAND dpkg-query --search "${file}"
-        OUTPUT_VARIABLE owner RESULT_VARIABLE status ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND dpkg-query --search "${file}" OUTPUT_VARIABLE owner
+                    RESULT_VARIABLE status ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(status EQUAL 0 AND owner MATCHES "^([^:,]+)(:[a-z0-9]+)?: ")
         set(name "${CMAKE_MATCH_1}")
-        execute_process(COMMAND dpkg-query --show "--showformat=\${Version}"
-            "${CMAKE_MATCH_1}${CMAKE_MATCH_2}"
+        execute_process(
+            COMMAND dpkg-query --show "--showformat=\${Version}" "${CMAKE_MATCH_1}${CMAKE_MATCH_2}"
             OUTPUT_VARIABLE version COMMAND_ERROR_IS_FATAL ANY)
         set(copyright "/usr/share/doc/${name}/copyright")
     elseif(file MATCHES "^(.+)/usr/")
@@ -54,12 +53,12 @@ function(reports_owner var file)
         file(GLOB debs "${root}/debs/*.deb")
         foreach(deb IN LISTS debs)
             execute_process(COMMAND dpkg-deb --contents "${deb}"
-                OUTPUT_VARIABLE contents COMMAND_ERROR_IS_FATAL ANY)
+                            OUTPUT_VARIABLE contents COMMAND_ERROR_IS_FATAL ANY)
             string(REPLACE "${root}" "" path "${file}")
             string(FIND "${contents}" " .${path}\n" at)
             if(NOT at EQUAL -1)
                 execute_process(COMMAND dpkg-deb --field "${deb}" Package Version
-                    OUTPUT_VARIABLE fields COMMAND_ERROR_IS_FATAL ANY)
+                                OUTPUT_VARIABLE fields COMMAND_ERROR_IS_FATAL ANY)
                 string(REGEX REPLACE ".*Package: ([^\n]+).*" "\\1" name "${fields}")
                 string(REGEX REPLACE ".*Version: ([^\n]+).*" "\\1" version "${fields}")
                 set(copyright "${root}/usr/share/doc/${name}/copyright")
@@ -69,7 +68,7 @@ function(reports_owner var file)
     endif()
     if(NOT name OR NOT EXISTS "${copyright}")
         message(FATAL_ERROR "no package, or no copyright file of one, owns ${file}, which is "
-            "linked into a program")
+                            "linked into a program")
     endif()
     set(${var} "${name} ${version} ${copyright}" PARENT_SCOPE)
 endfunction()

@@ -23,8 +23,11 @@ function(reports_harden target linkage)
     set(applied)
     if(linkage STREQUAL "dynamic")
         # Fortified calls need the optimiser; a toolchain that predefines a level is overridden.
-        target_compile_options(${target} INTERFACE
-            "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
+        target_compile_options(
+            ${target}
+            INTERFACE
+                "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>"
+        )
         list(APPEND applied -D_FORTIFY_SOURCE=3)
     endif()
 

@@ -20,6 +20,9 @@ include(cmake/changelog.cmake)
 
 set(REPORTS_MAINTAINER "reports maintainers <maintainers@example.org>"
     CACHE STRING "Maintainer named in the packages and their changelogs")
+set(REPORTS_SNAPSHOT ""
+    CACHE STRING
+          "The version of the packages where they are a snapshot, not the release of the version")
 find_program(GZIP gzip)
 set(REPORTS_COMPRESSED_SUFFIX)
 if(GZIP)
@@ -37,10 +40,12 @@ function(reports_install_compressed file dir)
             file(RELATIVE_PATH relative "${PROJECT_BINARY_DIR}" "${file}")
         endif()
         set(copy "${PROJECT_BINARY_DIR}/compressed/${relative}")
-        add_custom_command(OUTPUT "${copy}.gz"
+        add_custom_command(
+            OUTPUT "${copy}.gz"
             COMMAND ${CMAKE_COMMAND} -E copy "${file}" "${copy}"
             COMMAND ${GZIP} -9nf "${copy}"
-            DEPENDS "${file}" VERBATIM)
+            DEPENDS "${file}"
+            VERBATIM)
         install(FILES "${copy}.gz" DESTINATION "${dir}")
         set(compressed_files ${compressed_files} "${copy}.gz" PARENT_SCOPE)
         set(name "${name}.gz")
@@ -57,7 +62,8 @@ foreach(program IN LISTS REPORTS_PROGRAMS)
     set(binary "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>")
     list(APPEND REPORTS_INSTALLED_FILES "${binary}")
     if(CMAKE_STRIP)
-        install(CODE "
+        install(
+            CODE "
             if(CMAKE_INSTALL_DO_STRIP)
                 execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
                     --remove-section=.note \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${binary}\"
@@ -66,28 +72,20 @@ foreach(program IN LISTS REPORTS_PROGRAMS)
     endif()
 endforeach()
 
-# The overview page of each language lists the programs with the summary of each one's NAME
-# section, so that a new program's own pages are all it needs.
-# man/ holds the English pages, man/<language>/ each translation.
+# The overview page of each language (cmake/overview.cmake). man/ holds the English pages,
+# man/<language>/ each translation.
+include(${CMAKE_CURRENT_LIST_DIR}/overview.cmake)
 set(languages . ${REPORTS_MAN_LANGUAGES})
 foreach(language IN LISTS languages)
     cmake_path(SET pages NORMALIZE "${PROJECT_SOURCE_DIR}/man/${language}/")
-    set(REPORTS_MAN_PROGRAMS "")
-    foreach(program IN LISTS REPORTS_PROGRAMS)
-        set(page "${pages}${program}.1")
-        file(READ "${page}" text)
-        if(NOT text MATCHES "\n[.]SH [^\n]+\n${program} \\\\- ([^\n]+)\n")
-            message(FATAL_ERROR "${page}: its first section is not \"${program} \\- summary\"")
-        endif()
-        string(APPEND REPORTS_MAN_PROGRAMS ".TP\n.BR ${program} (1)\n${CMAKE_MATCH_1}\n")
-        if(language STREQUAL ".")
-            list(APPEND REPORTS_SUMMARIES "${program}: ${CMAKE_MATCH_1}")
-        endif()
-        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${page}")
-    endforeach()
-    string(REGEX REPLACE "\n$" "" REPORTS_MAN_PROGRAMS "${REPORTS_MAN_PROGRAMS}")
     cmake_path(SET overview NORMALIZE "${PROJECT_BINARY_DIR}/man/${language}/reports.7")
-    configure_file("${pages}reports.7.in" "${overview}" @ONLY)
+    reports_man_overview("${PROJECT_SOURCE_DIR}" ${language} "${overview}" summaries)
+    if(language STREQUAL ".")
+        set(REPORTS_SUMMARIES "${summaries}")
+    endif()
+    foreach(program IN LISTS REPORTS_PROGRAMS)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${pages}${program}.1")
+    endforeach()
 
     cmake_path(SET dir NORMALIZE "${CMAKE_INSTALL_MANDIR}/${language}/")
     foreach(program IN LISTS REPORTS_PROGRAMS)
@@ -108,8 +106,12 @@ string(REGEX REPLACE "\n\n" "\n.\n" text "${text}")
 string(REGEX REPLACE "\n" "\n " text "${text}")
 list(TRANSFORM holders REPLACE "^Copyright \\(c\\) " "")
 list(JOIN holders "\n " holders)
-file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/doc/copyright" CONTENT
-"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+file(
+    CONFIGURE
+    OUTPUT
+    "${PROJECT_BINARY_DIR}/doc/copyright"
+    CONTENT
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: ${PROJECT_NAME}
 
 Files: *
@@ -122,11 +124,19 @@ License: MIT
 install(FILES "${PROJECT_BINARY_DIR}/doc/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 list(APPEND REPORTS_INSTALLED_FILES "${CMAKE_INSTALL_DOCDIR}/copyright")
 
-reports_changelog("${PROJECT_SOURCE_DIR}/CHANGELOG.md" VERSION ${PROJECT_VERSION}
+# A snapshot's packages carry the snapshot's version, and the changes since the release.
+set(snapshot)
+if(REPORTS_SNAPSHOT)
+    set(snapshot SNAPSHOT ${REPORTS_SNAPSHOT} EPOCH $ENV{SOURCE_DATE_EPOCH})
+endif()
+reports_changelog(
+    "${PROJECT_SOURCE_DIR}/CHANGELOG.md"
+    VERSION ${PROJECT_VERSION} ${snapshot}
     MAINTAINER "${REPORTS_MAINTAINER}"
-    DEBIAN "${PROJECT_BINARY_DIR}/doc/changelog" RPM "${PROJECT_BINARY_DIR}/doc/rpm-changelog")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${PROJECT_SOURCE_DIR}/LICENSE")
+    DEBIAN "${PROJECT_BINARY_DIR}/doc/changelog"
+    RPM "${PROJECT_BINARY_DIR}/doc/rpm-changelog")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md"
+                                       "${PROJECT_SOURCE_DIR}/LICENSE")
 reports_install_compressed("${PROJECT_BINARY_DIR}/doc/changelog" "${CMAKE_INSTALL_DOCDIR}")
 
 add_custom_target(compressed ALL DEPENDS ${compressed_files})

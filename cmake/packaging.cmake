@@ -7,10 +7,13 @@
 # dependency from their own tools' scan, which must be able to run.
 
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+if(REPORTS_SNAPSHOT)
+    set(CPACK_PACKAGE_VERSION ${REPORTS_SNAPSHOT})
+endif()
 list(TRANSFORM REPORTS_SUMMARIES PREPEND " - " OUTPUT_VARIABLE summaries)
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-    "Console programs, each of which prints the worked result of one fixed"
-    "calculation as a short report in Czech without diacritics:" ${summaries})
+       "Console programs, each of which prints the worked result of one fixed"
+       "calculation as a short report in Czech without diacritics:" ${summaries})
 set(CPACK_PACKAGE_CONTACT "${REPORTS_MAINTAINER}")
 set(CPACK_PACKAGE_VENDOR "The reports authors")
 set(CPACK_STRIP_FILES ON)
@@ -33,21 +36,24 @@ endforeach()
 # No links under /usr/lib/.build-id: they would belong to every package with the same build.
 # With SOURCE_DATE_EPOCH set, the build time and every file's time are that time, and the build
 # host is not named, so that the same commit gives the same bytes.
-string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE
-    "%define packager ${REPORTS_MAINTAINER}"
-    "%define _build_id_links none"
-    "%define use_source_date_epoch_as_buildtime 1"
-    "%define clamp_mtime_to_source_date_epoch 1"
-    "%define _buildhost reproducible")
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${REPORTS_MAINTAINER}"
+       "%define _build_id_links none" "%define use_source_date_epoch_as_buildtime 1"
+       "%define clamp_mtime_to_source_date_epoch 1" "%define _buildhost reproducible")
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                                GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # CPack's Debian generator names the dependencies from dpkg-shlibdeps, and without it makes a
 # package with none; rpmbuild cannot work under a path with a space. Each stops cpack, saying
 # why, rather than make a package that is not right.
 find_program(REPORTS_DPKG_SHLIBDEPS dpkg-shlibdeps)
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackChecks.cmake")
-file(CONFIGURE OUTPUT "${CPACK_PROJECT_CONFIG_FILE}" @ONLY CONTENT [[
+file(
+    CONFIGURE
+    OUTPUT
+    "${CPACK_PROJECT_CONFIG_FILE}"
+    @ONLY
+    CONTENT
+    [[
 if(CPACK_GENERATOR STREQUAL "DEB" AND NOT EXISTS "@REPORTS_DPKG_SHLIBDEPS@")
     message(FATAL_ERROR "dpkg-shlibdeps is not installed (Debian package dpkg-dev): "
         "the Debian package would name no dependency")

@@ -5,8 +5,8 @@
 # verification include. A program is one line of REPORTS_PROGRAMS, and its source is one
 # file, <program>/main.cpp.
 set(REPORTS_PROGRAMS
-    credit   # the cost of a loan
-    affine   # the root of a linear equation
+    credit # the cost of a loan
+    affine # the root of a linear equation
     parabola # the two roots of a quadratic equation
 )
 # The languages of the man pages beside English, each a folder man/<language>/.

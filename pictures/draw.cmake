@@ -39,7 +39,7 @@ foreach(program IN LISTS PROGRAMS)
     list(LENGTH numbers found)
     if(NOT wanted EQUAL found)
         message(FATAL_ERROR "the report of ${program} holds ${found} numbers (${numbers}), and "
-            "pictures/${program}.gp reads ${wanted} (${values}):\n${report}")
+                            "pictures/${program}.gp reads ${wanted} (${values}):\n${report}")
     endif()
     set(settings "out='${OUT}/${program}.svg'")
     foreach(name number IN ZIP_LISTS values numbers)
@@ -48,15 +48,17 @@ foreach(program IN LISTS PROGRAMS)
         endif()
     endforeach()
     execute_process(COMMAND "${GNUPLOT}" -e "${settings}" "${script}"
-        WORKING_DIRECTORY "${here}" COMMAND_ERROR_IS_FATAL ANY)
+                    WORKING_DIRECTORY "${here}" COMMAND_ERROR_IS_FATAL ANY)
 
     if(CHECK)
         shown_texts("${OUT}/${program}.svg" drawn)
         shown_texts("${here}/${program}.svg" committed)
         if(NOT drawn STREQUAL committed)
-            message(FATAL_ERROR "pictures/${program}.svg does not show what ${program} prints "
-                "now:\n  it shows ${committed}\n  drawn now ${drawn}\n"
-                "Draw it again with: cmake --build --preset default --target pictures")
+            message(
+                FATAL_ERROR
+                    "pictures/${program}.svg does not show what ${program} prints "
+                    "now:\n  it shows ${committed}\n  drawn now ${drawn}\n"
+                    "Draw it again with: cmake --build --preset default --target pictures")
         endif()
     endif()
 endforeach()

@@ -1,14 +1,24 @@
 # SPDX-FileCopyrightText: 2026 The reports authors
 # SPDX-License-Identifier: MIT
 #
-# Fails unless every program has all that the others have, naming what it lacks: its expected
-# report, its man page in each language, its section of README.md ("### <program>") with its
-# report, byte for byte as tests/expected/<program>, in the section's first code block, its
-# picture there and in pictures/, and a line of CHANGELOG.md that names it; and unless the
-# README's sections of programs are the programs' own.
-#   cmake -D "PROGRAMS=<programs>" -D ROOT=<source dir> -P check-documents.cmake
+# Fails unless every program has all that the others have, naming what it lacks: its line in
+# cmake/programs.cmake, its expected report, its man page in each language, its section of
+# README.md ("### <program>") with its report, byte for byte as tests/expected/<program>, in
+# the section's first code block, its picture there and in pictures/, and a line of
+# CHANGELOG.md that names it; unless the README's sections of programs are the programs' own;
+# and unless the README shows what the data files say: the set-up lines of tools/setup.txt as
+# tools/setup.cmake makes them, a Download row for each machine of cmake/machines.txt with
+# what uname -m prints there, and the version of cmake/version.cmake wherever it names one;
+# and unless every man page carries the date of that version's release in CHANGELOG.md.
+#   cmake -D ROOT=<source dir> -P check-documents.cmake
 
 cmake_minimum_required(VERSION 3.25)
+include(${ROOT}/cmake/programs.cmake)
+include(${ROOT}/cmake/version.cmake)
+include(${ROOT}/cmake/changelog.cmake)
+include(${ROOT}/tools/setup.cmake)
+include(${ROOT}/tools/release-files.cmake)
+set(PROGRAMS ${REPORTS_PROGRAMS})
 
 file(READ "${ROOT}/README.md" readme)
 file(READ "${ROOT}/CHANGELOG.md" changelog)
@@ -16,9 +26,18 @@ file(GLOB translations LIST_DIRECTORIES true RELATIVE "${ROOT}/man" "${ROOT}/man
 list(FILTER translations INCLUDE REGEX "^[a-z][a-z]$")
 
 set(missing)
+# A folder with a main.cpp is a program's, which has its line.
+file(GLOB sources RELATIVE "${ROOT}" "${ROOT}/*/main.cpp")
+foreach(source IN LISTS sources)
+    string(REGEX REPLACE "/main[.]cpp$" "" name "${source}")
+    if(NOT name IN_LIST PROGRAMS)
+        list(APPEND missing "${name}: its line in REPORTS_PROGRAMS, cmake/programs.cmake, for "
+             "${source}")
+    endif()
+endforeach()
 foreach(program IN LISTS PROGRAMS)
     foreach(file IN ITEMS tests/expected/${program} man/${program}.1 pictures/${program}.gp
-            pictures/${program}.svg)
+                          pictures/${program}.svg)
         if(NOT EXISTS "${ROOT}/${file}")
             list(APPEND missing "${program}: ${file}")
         endif()
@@ -38,11 +57,14 @@ foreach(program IN LISTS PROGRAMS)
         else()
             string(FIND "${CMAKE_MATCH_1}" "\n```" end)
             string(SUBSTRING "${CMAKE_MATCH_1}" 0 ${end} shown)
-            file(READ "${ROOT}/tests/expected/${program}" report)
-            string(REGEX REPLACE "\n$" "" report "${report}")
-            if(NOT shown STREQUAL report)
+            set(report "")
+            if(EXISTS "${ROOT}/tests/expected/${program}")
+                file(READ "${ROOT}/tests/expected/${program}" report)
+                string(REGEX REPLACE "\n$" "" report "${report}")
+            endif()
+            if(EXISTS "${ROOT}/tests/expected/${program}" AND NOT shown STREQUAL report)
                 list(APPEND missing "${program}: its report in README.md as it prints it, "
-                    "not:\n${shown}\n")
+                     "not:\n${shown}\n")
             endif()
         endif()
         if(NOT section MATCHES "[(]pictures/${program}[.]svg[)]")
@@ -68,7 +90,56 @@ string(REGEX MATCHALL "\n### [^\n]+" sections "${programs_part}")
 foreach(section IN LISTS sections)
     string(REGEX REPLACE "^\n### " "" name "${section}")
     if(NOT name IN_LIST PROGRAMS)
-        list(APPEND missing "README.md: \"### ${name}\" is no program's section: no program ${name}")
+        list(APPEND missing
+             "README.md: \"### ${name}\" is no program's section: no program ${name}")
+    endif()
+endforeach()
+
+# The data files' lines, each a whole line of the README.
+string(REPLACE ";" "\\;" readme_text "${readme}")
+string(REPLACE "\n" ";" readme_lines "${readme_text}")
+reports_setup(setup)
+foreach(line IN LISTS setup_lines)
+    if(NOT line IN_LIST readme_lines)
+        list(APPEND missing "README.md: the line, as tools/setup.txt and the machine table make "
+             "it:\n    ${line}")
+    endif()
+endforeach()
+reports_linux_machine_names(machines)
+foreach(machine IN LISTS machines)
+    reports_linux_machine(${machine} m)
+    if(NOT readme MATCHES
+       "\n[|] `reports-V-linux-${machine}[.]tar[.]gz` [|][^\n]* [|] `${m_uname}` [|]\n")
+        list(APPEND missing "README.md: a Download row for reports-V-linux-${machine}.tar.gz, "
+             "with `${m_uname}`, as uname -m prints it there (cmake/machines.txt)")
+    endif()
+endforeach()
+# Every release file that it names is one that the release makes, at this version.
+reports_release_files(release_files ${REPORTS_VERSION})
+string(REGEX MATCHALL "reports[-_][0-9][^ `)|/]*[.](deb|rpm|tar[.]gz|zip|spdx[.]json)" files
+             "${readme}")
+foreach(file IN LISTS files)
+    if(NOT file IN_LIST release_files)
+        list(APPEND missing
+             "README.md: ${file}, which the release does not make: [${release_files}]")
+    endif()
+endforeach()
+string(REGEX MATCHALL "reports[-_][0-9]+[.][0-9]+[.][0-9]+" named "${readme}")
+list(REMOVE_DUPLICATES named)
+list(FILTER named EXCLUDE REGEX "^reports[-_]${REPORTS_VERSION}$")
+if(named OR NOT readme MATCHES "V is the version, ${REPORTS_VERSION} now")
+    list(APPEND missing "README.md: the version ${REPORTS_VERSION} of cmake/version.cmake, in "
+         "\"V is the version, ${REPORTS_VERSION} now\" and in every file name, not [${named}]")
+endif()
+
+# Every man page is dated as the version's release.
+reports_changelog_date("${ROOT}/CHANGELOG.md" ${REPORTS_VERSION} date)
+file(GLOB_RECURSE pages RELATIVE "${ROOT}" "${ROOT}/man/*.1" "${ROOT}/man/*.7.in")
+foreach(page IN LISTS pages)
+    file(STRINGS "${ROOT}/${page}" heading REGEX "^[.]TH ")
+    if(NOT heading MATCHES "^[.]TH [^ ]+ [0-9] ${date} ")
+        list(APPEND missing "${page}: the date of ${REPORTS_VERSION}'s release in CHANGELOG.md, "
+             "${date}, in its .TH line: ${heading}")
     endif()
 endforeach()
 

@@ -2,12 +2,16 @@
 # SPDX-License-Identifier: MIT
 #
 # Fails unless reports_harden() (cmake/hardening.cmake) applied every option that this build
-# must have, and unless PROGRAM shows, in its own bytes, each of them that leaves a mark there.
+# must have, and unless PROGRAM_FILE shows, in its own bytes, each of them that leaves a mark
+# there.
 # UNHARDENED is a program built by the same toolchain without them, which tells apart what the
 # options add from what the toolchain does by default (the report says which is which).
 #   cmake -D READELF=<readelf> -D OBJDUMP=<objdump> -D COMPILER=GNU|Clang -D PROCESSOR=<cpu>
 #         -D LINKAGE=dynamic|static-pie -D CONFIG=<config> -D TOOLCHAIN_FORTIFIES=ON|OFF
-#         -D "APPLIED=<options>" -D PROGRAM=<file> -D UNHARDENED=<file> -P check-hardening.cmake
+#         -D "APPLIED=<options>" -D PROGRAM_FILE=<file> -D UNHARDENED=<file>
+#         -D COMMANDS=<compile_commands.json> -D SOURCE=<file> -P check-hardening.cmake
+# The compile options that leave no mark are proven from what the compiler was given for
+# SOURCE, the program's main.cpp, as COMMANDS holds it.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -17,39 +21,40 @@ cmake_minimum_required(VERSION 3.25)
 #   x86_64             -fcf-protection
 #   dynamic (glibc)    -Wl,--as-needed, and in optimised builds -D_FORTIFY_SOURCE=3
 #   static-pie (musl)  no fortify: musl has no fortified functions
-set(required -fstack-protector-strong -fstack-clash-protection -pie
-    -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
+set(required -fstack-protector-strong -fstack-clash-protection -pie -Wl,-z,relro -Wl,-z,now
+             -Wl,-z,noexecstack)
 if(PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
     list(APPEND required -fcf-protection)
 endif()
 set(fortify OFF)
+set(fortify_applies OFF)
 if(LINKAGE STREQUAL "dynamic")
     list(APPEND required -Wl,--as-needed)
     if(CONFIG MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
         list(APPEND required -D_FORTIFY_SOURCE=3)
         set(fortify ${TOOLCHAIN_FORTIFIES})
+        set(fortify_applies ON)
     endif()
 endif()
 set(missing ${required})
 list(REMOVE_ITEM missing ${APPLIED})
 if(missing)
     message(FATAL_ERROR "reports_harden() did not apply, for a ${LINKAGE} ${CONFIG} build by "
-        "${COMPILER} for ${PROCESSOR}: ${missing}")
+                        "${COMPILER} for ${PROCESSOR}: ${missing}")
 endif()
 
 function(describe file var)
-    execute_process(
-        COMMAND ${READELF} --wide --file-header --program-headers --dynamic --dyn-syms --syms ${file}
-        OUTPUT_VARIABLE elf COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${READELF} --wide --file-header --program-headers --dynamic --dyn-syms
+                            --syms ${file} OUTPUT_VARIABLE elf COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND ${OBJDUMP} --disassemble ${file}
-        OUTPUT_VARIABLE code COMMAND_ERROR_IS_FATAL ANY)
+                    OUTPUT_VARIABLE code COMMAND_ERROR_IS_FATAL ANY)
     set(${var} "${elf}${code}" PARENT_SCOPE)
 endfunction()
-describe("${PROGRAM}" program)
+describe("${PROGRAM_FILE}" program)
 describe("${UNHARDENED}" unhardened)
 
 set(failures)
-# shows(<option> <regex> <what>): where <option> is required, PROGRAM must match <regex>, or
+# shows(<option> <regex> <what>): where <option> is required, PROGRAM_FILE must match <regex>, or
 # must not where <what> says "no ...".
 function(shows option regex what)
     if(NOT option IN_LIST required)
@@ -81,22 +86,72 @@ shows(-Wl,-z,relro "\n +GNU_RELRO " "a RELRO segment")
 shows(-Wl,-z,now "\\(FLAGS\\)[^\n]*BIND_NOW|\\(FLAGS_1\\)[^\n]* NOW" "symbols bound at start-up")
 shows(-Wl,-z,noexecstack "\n +GNU_STACK [^\n]* RW +0x" "a stack without the execute bit")
 shows(-Wl,--as-needed "\\(NEEDED\\)[^\n]*\\[lib(stdc\\+\\+|c\\+\\+|c\\+\\+abi|supc\\+\\+)\\."
-    "no C++ runtime library loaded")
+      "no C++ runtime library loaded")
 # The landing pad only: the start files of Debian 12 (glibc's and musl's) carry no IBT or
 # SHSTK property, so the linker marks no program as CET-enabled, and none is in effect.
 shows(-fcf-protection "<main>:\n[^\n]*[ \t]endbr64" "main starts at an endbr64 landing pad")
 if(fortify)
-    shows(-D_FORTIFY_SOURCE=3 " __v?printf_chk(@|\n)" "a fortified printf (__printf_chk or __vprintf_chk) called")
+    shows(-D_FORTIFY_SOURCE=3 " __v?printf_chk(@|\n)"
+          "a fortified printf (__printf_chk or __vprintf_chk) called")
     shows(-D_FORTIFY_SOURCE=3 " printf(@|\n)" "no unfortified printf called")
 elseif(LINKAGE STREQUAL "static-pie")
     message(STATUS "not available: _FORTIFY_SOURCE, as musl has no fortified functions")
 elseif("-D_FORTIFY_SOURCE=3" IN_LIST required)
     message(STATUS "not checked: -D_FORTIFY_SOURCE=3, as this toolchain makes no fortified printf")
 endif()
-message(STATUS "applied only, as nothing of them shows in these programs: "
-    "-fstack-protector-strong and -fstack-clash-protection guard arrays and large frames")
+
+# What the compiler was given for SOURCE, as compile_commands.json holds it, for what leaves no
+# mark in these programs (-fstack-protector-strong and -fstack-clash-protection guard arrays
+# and large frames, which they have none of), and for the rest too: of the options that set
+# each, the last one given must be the required one.
+if(NOT EXISTS "${COMMANDS}")
+    message(FATAL_ERROR "no ${COMMANDS}: this build's compile commands, which prove the "
+                        "compiler's options, are not written (CMAKE_EXPORT_COMPILE_COMMANDS)")
+endif()
+file(READ "${COMMANDS}" json)
+string(JSON count LENGTH "${json}")
+set(command "")
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+    string(JSON file GET "${json}" ${i} file)
+    string(JSON entry GET "${json}" ${i} command)
+    if(file STREQUAL SOURCE AND (command STREQUAL "" OR entry MATCHES "/${CONFIG}/"))
+        set(command "${entry}")
+    endif()
+endforeach()
+if(command STREQUAL "")
+    message(FATAL_ERROR "${COMMANDS} has no command that compiles ${SOURCE}")
+endif()
+separate_arguments(options UNIX_COMMAND "${command}")
+foreach(
+    rule IN
+    ITEMS "-fstack-protector-strong=^-f(no-)?stack-protector(-strong|-all|-explicit)?$"
+          "-fstack-clash-protection=^-f(no-)?stack-clash-protection$"
+          "-fcf-protection=^-f(no-)?cf-protection(=.*)?$"
+          "-D_FORTIFY_SOURCE=3=^-[DU]_FORTIFY_SOURCE(=.*)?$")
+    string(REGEX MATCH "^(-[^=]+(=3)?)=(.+)$" rule "${rule}")
+    set(option ${CMAKE_MATCH_1})
+    set(setting "${CMAKE_MATCH_3}")
+    if(NOT option IN_LIST required OR (option STREQUAL "-D_FORTIFY_SOURCE=3" AND NOT fortify_applies
+                                      ))
+        continue()
+    endif()
+    set(given)
+    foreach(argument IN LISTS options)
+        if(argument MATCHES "${setting}")
+            set(given ${argument})
+        endif()
+    endforeach()
+    if(given STREQUAL option OR (option STREQUAL "-fcf-protection" AND given STREQUAL
+                                                                       "-fcf-protection=full"))
+        message(STATUS "proven: ${option}, the last of its kind that the compiler was given")
+    else()
+        list(APPEND failures "${option}: the compiler was given [${given}] last, by: ${command}")
+    endif()
+endforeach()
 
 if(failures)
     list(JOIN failures "\n  " failures)
-    message(FATAL_ERROR "${PROGRAM} does not show what reports_harden() applied:\n  ${failures}")
+    message(
+        FATAL_ERROR "${PROGRAM_FILE} does not show what reports_harden() applied:\n  ${failures}")
 endif()

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 #
 # Runs one program in one case of the case table (cases.cmake) and judges what it did:
-#   cmake -D NAME=<program> -D CASE=<case> [-D CRLF=ON] [-D WINE=ON] [-D RETRY=ON]
+#   cmake -D PROGRAM_NAME=<program> -D CASE=<case> [-D CRLF=ON] [-D WINE=ON] [-D RETRY=ON]
 #         [-D WAIT=<s>] [-D LOCALE=<locale>] [-D WORK=<file prefix>] -P run-case.cmake
 #         -- <command...>
 # CRLF: each line break of the report must come out as CR LF, as a text-mode standard output
@@ -26,6 +26,9 @@ foreach(i RANGE ${last})
         set(after_dashes TRUE)
     endif()
 endforeach()
+if(NOT EXISTS "${CMAKE_CURRENT_LIST_DIR}/expected/${PROGRAM_NAME}")
+    message(FATAL_ERROR "no expected report for ${PROGRAM_NAME}: tests/expected/${PROGRAM_NAME}")
+endif()
 if(NOT CASE IN_LIST REPORTS_CASES)
     message(FATAL_ERROR "no case '${CASE}' in tests/cases.cmake")
 endif()
@@ -33,7 +36,7 @@ if(NOT WAIT)
     set(WAIT 2)
 endif()
 if(NOT WORK)
-    set(WORK "${CMAKE_CURRENT_BINARY_DIR}/${NAME}.${CASE}")
+    set(WORK "${CMAKE_CURRENT_BINARY_DIR}/${PROGRAM_NAME}.${CASE}")
 endif()
 
 set(case REPORTS_CASE_${CASE})
@@ -58,6 +61,11 @@ if(${case}_REQUIRES STREQUAL "perl" AND NOT PERL)
     return()
 endif()
 
+# Each run starts afresh: no file of an earlier one is left.
+file(GLOB earlier "${WORK}.*")
+if(earlier)
+    file(REMOVE ${earlier})
+endif()
 set(out "${WORK}.out")
 # Standard error goes to a file too: a pipe would keep execute_process waiting for whatever
 # the program leaves behind holding it, such as Wine's lingering wineserver.
@@ -74,7 +82,8 @@ file(WRITE "${empty}" "")
 # each with COMMAND's status, as a shell reports it, and nothing of the shell's own on
 # standard error: a shell names the signal that ended a command, on its standard error as it
 # stands then, so the one that waits for COMMAND has its own on /dev/null.
-set(functions [[
+set(functions
+    [[
 with_output() {
     perl "$WITH_OUTPUT" "$@"
 }
@@ -95,12 +104,14 @@ function(run)
     file(REMOVE "${WORK}.status")
     string(TIMESTAMP start "%s%f" UTC)
     execute_process(
-        COMMAND ${CMAKE_COMMAND} -E env "WORK=${WORK}" "WAIT=${WAIT}" "LOCALE=${LOCALE}"
+        COMMAND
+            ${CMAKE_COMMAND} -E env "WORK=${WORK}" "WAIT=${WAIT}" "LOCALE=${LOCALE}"
             "NUMBERS=${CMAKE_CURRENT_LIST_DIR}/numbers.txt"
-            "WITH_OUTPUT=${CMAKE_CURRENT_LIST_DIR}/with-output.pl"
-            sh -c "${functions}${${case}_SCRIPT}\necho $? >\"$WORK.status\""
-            sh ${ARGN}
-        INPUT_FILE "${empty}" OUTPUT_FILE "${out}" ERROR_FILE "${err_file}"
+            "WITH_OUTPUT=${CMAKE_CURRENT_LIST_DIR}/with-output.pl" sh -c
+            "${functions}${${case}_SCRIPT}\necho $? >\"$WORK.status\"" sh ${ARGN}
+        INPUT_FILE "${empty}"
+        OUTPUT_FILE "${out}"
+        ERROR_FILE "${err_file}"
         RESULT_VARIABLE shell)
     string(TIMESTAMP end "%s%f" UTC)
     math(EXPR took "(${end} - ${start}) / 1000")
@@ -119,7 +130,7 @@ if(RETRY AND status STREQUAL "1" AND err STREQUAL "" AND NOT expects STREQUAL "s
     list(TRANSFORM command REPLACE "^WINEDEBUG=.*" "WINEDEBUG=err+all")
     run(${command})
     message("Wine exited 1 and said nothing; once more, with its errors shown (status "
-        "${status}):\n${err}")
+            "${status}):\n${err}")
     # What Wine says of itself is not the program's.
     string(REGEX REPLACE "(^|\n)[0-9a-f]+:err:[^\n]*" "" err "${err}")
     string(REGEX REPLACE "^\n+" "" err "${err}")
@@ -144,17 +155,19 @@ if(expects STREQUAL "report")
         message(FATAL_ERROR "standard error is not empty:\n${err}")
     endif()
     as_hex_bytes(actual "${out}")
-    as_hex_bytes(expected "${CMAKE_CURRENT_LIST_DIR}/expected/${NAME}")
+    as_hex_bytes(expected "${CMAKE_CURRENT_LIST_DIR}/expected/${PROGRAM_NAME}")
     if(CRLF)
         string(REPLACE "0a " "0d 0a " expected "${expected}")
     endif()
     if(NOT actual STREQUAL expected)
         file(READ "${out}" text)
-        message(FATAL_ERROR "standard output differs from expected/${NAME}:\n"
-            "expected bytes: ${expected}\nactual bytes:   ${actual}\nactual text: [${text}]")
+        message(
+            FATAL_ERROR
+                "standard output differs from expected/${PROGRAM_NAME}:\n"
+                "expected bytes: ${expected}\nactual bytes:   ${actual}\nactual text: [${text}]")
     endif()
 elseif(expects MATCHES "^error (.+)$")
-    set(line "${NAME}: ${CMAKE_MATCH_1}\n")
+    set(line "${PROGRAM_NAME}: ${CMAKE_MATCH_1}\n")
     expect_status(1)
     if(NOT err STREQUAL line)
         message(FATAL_ERROR "standard error is not the one line [${line}]:\n[${err}]")
@@ -167,5 +180,5 @@ elseif(expects MATCHES "^status (.+)$")
 endif()
 if(${case}_AT_ONCE AND took GREATER_EQUAL "${WAIT}000")
     message(FATAL_ERROR "the program took ${took} ms, as long as its input was held open: it "
-        "waited for its standard input")
+                        "waited for its standard input")
 endif()

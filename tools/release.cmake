@@ -3,8 +3,12 @@
 #
 # Builds, tests and packs every release file into dist/, then verifies dist/ as users get it,
 # stopping at the first failure:
-#   cmake -P tools/release.cmake      (from a clone with no uncommitted change, or from the
+#   cmake [-D SNAPSHOT=ON] -P tools/release.cmake
+#                                     (from a clone with no uncommitted change, or from the
 #                                      source archive)
+# A release of the version is made from its tagged commit (RELEASING.md); from any other
+# commit, the files are a snapshot, named <version>+snapshot.<date>.<time>, which the release
+# makes with SNAPSHOT=ON only, so that no two releases of one version differ.
 # Each file is built through the presets, and passes every test before it is packed:
 #   reports_V_<arch>.deb, reports-V-1.<arch>.rpm   the default preset's packages, linked
 #                                     dynamically against the system's C library
@@ -24,31 +28,42 @@ cmake_minimum_required(VERSION 3.25)
 get_filename_component(root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 set(dist "${root}/dist")
 set(work "${root}/build/release")
-include(${root}/cmake/machines.cmake)
 include(${root}/cmake/components.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/release-files.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/sbom.cmake)
 
 # Runs a command as the build runs every command: with umask 022, failing on failure.
 function(run)
     execute_process(COMMAND sh -c [[umask 022 && exec "$@"]] sh ${ARGN}
-        WORKING_DIRECTORY "${root}" COMMAND_ERROR_IS_FATAL ANY)
+                    WORKING_DIRECTORY "${root}" COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
 # 1. A release is a commit: the source archive is the commit, so the programs must be built
 #    from nothing else.
 if(EXISTS "${root}/.git")
     execute_process(COMMAND git -C "${root}" status --porcelain --untracked-files=no
-        OUTPUT_VARIABLE changed COMMAND_ERROR_IS_FATAL ANY)
+                    OUTPUT_VARIABLE changed COMMAND_ERROR_IS_FATAL ANY)
     if(NOT changed STREQUAL "")
-        message(FATAL_ERROR "a release is made from a commit, but these tracked files have "
-            "changes that are not committed:\n${changed}Commit them, or stash them.")
+        message(
+            FATAL_ERROR "a release is made from a commit, but these tracked files have "
+                        "changes that are not committed:\n${changed}Commit them, or stash them.")
     endif()
 endif()
 
 # 2. Every tool, before anything is built.
 reports_linux_machine_names(machines)
-set(needed "file=file" "dpkg-shlibdeps=dpkg-dev" "dpkg-deb=dpkg" "rpmbuild=rpm" "zip=zip"
-    "gzip=gzip" "tar=tar" "valgrind=valgrind" "wine=wine" "x86_64-w64-mingw32-g++-posix=g++-mingw-w64-x86-64-posix")
+set(needed
+    "file=file"
+    "dpkg-shlibdeps=dpkg-dev"
+    "dpkg-deb=dpkg"
+    "rpmbuild=rpm"
+    "zip=zip"
+    "gzip=gzip"
+    "tar=tar"
+    "valgrind=valgrind"
+    "hyperfine=hyperfine"
+    "wine=wine"
+    "x86_64-w64-mingw32-g++-posix=g++-mingw-w64-x86-64-posix")
 if(EXISTS "${root}/.git")
     list(APPEND needed "git=git")
 endif()
@@ -78,26 +93,23 @@ if(lacking)
     list(REMOVE_DUPLICATES lacking)
     list(JOIN lacking " " lacking)
     message(FATAL_ERROR "the release needs these Debian packages, which are not installed: "
-        "${lacking} (README.md, \"Building from source\", names them all)")
+                        "${lacking} (README.md, \"Building from source\", names them all)")
 endif()
 
-# 3. The version, and the time stamp of everything.
-reports_release_version(version "${root}")
-set(epoch_file "${root}/.source-date-epoch") # only in the source archive
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(epoch $ENV{SOURCE_DATE_EPOCH})
-elseif(EXISTS "${root}/.git")
-    execute_process(COMMAND git -C "${root}" log -1 --format=%ct
-        OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-elseif(EXISTS "${epoch_file}")
-    file(STRINGS "${epoch_file}" epoch LIMIT_COUNT 1)
-else()
-    message(FATAL_ERROR "no SOURCE_DATE_EPOCH: not a git clone, nor a source archive")
-endif()
-if(NOT epoch MATCHES "^[0-9]+$")
-    message(FATAL_ERROR "SOURCE_DATE_EPOCH '${epoch}' is not a number of seconds")
-endif()
+# 3. The time stamp of everything, and the version: the release's, or a snapshot's.
+reports_release_epoch(epoch "${root}")
 set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+reports_release_name(version why "${root}" ${epoch})
+if(why AND NOT SNAPSHOT)
+    message(
+        FATAL_ERROR
+            "this tree is not the release of ${REPORTS_VERSION}: ${why}. Release "
+            "it as RELEASING.md says, or make a snapshot of it, ${version}, with -D SNAPSHOT=ON.")
+endif()
+set(snapshot "")
+if(why)
+    set(snapshot ${version})
+endif()
 set(ENV{TZ} UTC)
 set(ENV{LC_ALL} C.UTF-8) # UTF-8, for a path with letters beyond ASCII
 unset(ENV{LANGUAGE})
@@ -122,7 +134,8 @@ function(stage tree top)
     set(stage "${work}/stage/${top}")
     run(${CMAKE_COMMAND} --install "${tree}" --prefix "${stage}" --strip)
     file(REMOVE_RECURSE "${stage}/share/doc")
-    file(COPY "${root}/LICENSE" "${root}/README.md" DESTINATION "${stage}")
+    file(COPY "${root}/LICENSE" DESTINATION "${stage}")
+    reports_shipped_readme("${root}/README.md" "${stage}/README.md")
     file(GLOB maps "${tree}/*.map")
     reports_linked_packages(packages ${maps})
     foreach(package IN LISTS packages)
@@ -149,8 +162,7 @@ function(pack top suffix)
     if(suffix STREQUAL ".tar.gz")
         execute_process(
             COMMAND tar --create --format=gnu --sort=name --owner=0 --group=0 --numeric-owner
-                --directory "${stage}" "${top}"
-            COMMAND gzip -9n
+                    --directory "${stage}" "${top}" COMMAND gzip -9n
             OUTPUT_FILE "${archive}" COMMAND_ERROR_IS_FATAL ANY)
     else()
         # Files only, in sorted order, with no extra fields (owner, Unix times): -D -X.
@@ -161,7 +173,7 @@ function(pack top suffix)
             endif()
         endforeach()
         execute_process(COMMAND zip -q -9 -D -X "${archive}" ${files}
-            WORKING_DIRECTORY "${stage}" COMMAND_ERROR_IS_FATAL ANY)
+                        WORKING_DIRECTORY "${stage}" COMMAND_ERROR_IS_FATAL ANY)
     endif()
     file(REMOVE_RECURSE "${stage}")
     message(STATUS "packed dist/${top}${suffix}")
@@ -169,11 +181,19 @@ endfunction()
 
 # 4. The distribution packages, as the default preset makes them: CPack in a folder of its
 #    own, as rpmbuild takes no path with a space.
-build(default)
+build(default -D REPORTS_SNAPSHOT=${snapshot})
 execute_process(COMMAND mktemp -d OUTPUT_VARIABLE out OUTPUT_STRIP_TRAILING_WHITESPACE
-    COMMAND_ERROR_IS_FATAL ANY)
+                                                      COMMAND_ERROR_IS_FATAL ANY)
 foreach(generator IN ITEMS DEB RPM)
-    run(${CMAKE_COMMAND} -E chdir "${root}/build/default" cpack -G ${generator} -B "${out}")
+    run(${CMAKE_COMMAND}
+        -E
+        chdir
+        "${root}/build/default"
+        cpack
+        -G
+        ${generator}
+        -B
+        "${out}")
 endforeach()
 reports_release_packages(deb rpm "${version}")
 file(COPY "${out}/${deb}" "${out}/${rpm}" DESTINATION "${dist}")
@@ -185,12 +205,18 @@ set_property(GLOBAL PROPERTY ${rpm}_packages ${packages})
 
 # 5. Linux: one archive for each machine, statically linked. The one for this machine is
 #    benchmarked too, against the dynamically linked baseline of the packages' build.
-run(${CMAKE_COMMAND} --build --preset default --target baseline)
+run(${CMAKE_COMMAND} --build --preset default --target bench-tools)
+execute_process(COMMAND uname -m OUTPUT_VARIABLE this_machine OUTPUT_STRIP_TRAILING_WHITESPACE
+                                                              COMMAND_ERROR_IS_FATAL ANY)
 foreach(machine IN LISTS machines)
     set(ENV{REPORTS_MACHINE} ${machine})
     set(tree "${root}/build/linux-${machine}")
     build(linux -D REPORTS_BENCH_REFERENCE=${root}/build/default/bench/baseline)
-    if(EXISTS "${tree}/bench")
+    if(machine STREQUAL this_machine)
+        if(NOT EXISTS "${tree}/bench")
+            message(FATAL_ERROR "the linux build for ${machine}, this machine, has no benchmark: "
+                                "its CMAKE_SYSTEM_PROCESSOR is not this machine's")
+        endif()
         run(${CMAKE_COMMAND} --build --preset linux --target bench)
     endif()
     stage("${tree}" reports-${version}-linux-${machine})
@@ -207,18 +233,12 @@ file(COPY ${programs} DESTINATION "${work}/stage/${top}")
 file(REMOVE_RECURSE "${work}/stage/${top}/bin" "${work}/stage/${top}/share")
 pack(${top} .zip)
 
-# 7. The source: the commit's files (or, outside git, this tree's), and its time stamp.
+# 7. The source: the commit's files (or, outside git, this tree's), its time stamp and its
+#    version.
 set(top reports-${version})
-file(MAKE_DIRECTORY "${work}/stage/${top}")
-if(EXISTS "${root}/.git")
-    execute_process(COMMAND git -C "${root}" archive --format=tar HEAD
-        COMMAND tar -x -C "${work}/stage/${top}" COMMAND_ERROR_IS_FATAL ANY)
-else()
-    file(GLOB sources LIST_DIRECTORIES true "${root}/*" "${root}/.*")
-    list(FILTER sources EXCLUDE REGEX "/(build|dist)$")
-    file(COPY ${sources} DESTINATION "${work}/stage/${top}")
-endif()
+reports_commit_files("${root}" "${work}/stage/${top}")
 file(WRITE "${work}/stage/${top}/.source-date-epoch" "${epoch}\n")
+file(WRITE "${work}/stage/${top}/.release-version" "${version}\n")
 pack(${top} .tar.gz)
 
 # 8. The bill of materials: each file, and the packages that supplied a part of its programs.

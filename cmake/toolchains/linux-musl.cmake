@@ -34,27 +34,28 @@ elseif(NOT DEFINED REPORTS_MUSL_ROOT)
         file(REMOVE_RECURSE "${REPORTS_MUSL_ROOT}")
         file(MAKE_DIRECTORY "${debs}")
         execute_process(
-            COMMAND ${CMAKE_COMMAND} -E env "REPORTS_DEBS=${debs}" mmdebstrap --quiet
-                --mode=chrootless --variant=custom --architectures=${machine_arch}
-                --skip=check/empty
+            COMMAND
+                ${CMAKE_COMMAND} -E env "REPORTS_DEBS=${debs}" mmdebstrap --quiet --mode=chrootless
+                --variant=custom --architectures=${machine_arch} --skip=check/empty
                 "--customize-hook=cd \"$REPORTS_DEBS\" && APT_CONFIG=\"$MMDEBSTRAP_APT_CONFIG\" apt-get download -qq musl-dev:${machine_arch}"
                 ${machine_suite} /dev/null
             RESULT_VARIABLE status)
         file(GLOB packages "${debs}/*.deb")
         if(NOT status EQUAL 0 OR NOT packages)
-            message(FATAL_ERROR "could not fetch musl-dev:${machine_arch} from Debian "
-                "${machine_suite}: mmdebstrap (Debian package mmdebstrap) is needed")
+            message(
+                FATAL_ERROR "could not fetch musl-dev:${machine_arch} from Debian "
+                            "${machine_suite}: mmdebstrap (Debian package mmdebstrap) is needed")
         endif()
         foreach(package IN LISTS packages)
             execute_process(COMMAND dpkg-deb --extract "${package}" "${REPORTS_MUSL_ROOT}"
-                COMMAND_ERROR_IS_FATAL ANY)
+                                    COMMAND_ERROR_IS_FATAL ANY)
         endforeach()
         # The suite's objects carry debug information in a form that this machine's linker
         # cannot read (it crashes); the programs need none of it.
         file(GLOB objects "${REPORTS_MUSL_ROOT}/usr/lib/${machine_musl}/*.[ao]")
         foreach(object IN LISTS objects)
             execute_process(COMMAND ${machine_triple}-objcopy --strip-debug "${object}"
-                COMMAND_ERROR_IS_FATAL ANY)
+                                    COMMAND_ERROR_IS_FATAL ANY)
         endforeach()
     endif()
 endif()
@@ -66,8 +67,9 @@ endif()
 
 # The compiler's own files: its headers (stddef.h, stdarg.h) and libgcc.
 foreach(file IN ITEMS include crtbeginS.o crtendS.o libgcc.a libgcc_eh.a)
-    execute_process(COMMAND ${machine_triple}-gcc -print-file-name=${file}
-        OUTPUT_VARIABLE gcc_${file} OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(
+        COMMAND ${machine_triple}-gcc -print-file-name=${file} OUTPUT_VARIABLE gcc_${file}
+        OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 
 # The paths are quoted: a build tree's path may hold a space.
@@ -79,8 +81,10 @@ set(CMAKE_CXX_LINK_EXECUTABLE
 \"${gcc_crtbeginS.o}\" <OBJECTS> -o <TARGET> <LINK_LIBRARIES> -Wl,--start-group \
 \"${musl_lib}/libc.a\" \"${gcc_libgcc.a}\" \"${gcc_libgcc_eh.a}\" -Wl,--end-group \
 \"${gcc_crtendS.o}\" \"${musl_lib}/crtn.o\"")
-# For reports_harden() and the tests: how the programs are linked.
+# For reports_harden() and the tests: how the programs are linked, and where the C library's
+# start files are.
 set(REPORTS_LINKAGE static-pie)
+set(REPORTS_C_LIBRARY_DIR "${musl_lib}")
 # What each program is built with beside its main.cpp: the start-up that applies RELRO, which
 # musl's static-pie start files leave undone.
 set(REPORTS_STARTUP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux-musl-relro.cpp)

@@ -1,0 +1,34 @@
+# SPDX-FileCopyrightText: 2026 The reports authors
+# SPDX-License-Identifier: MIT
+#
+# The verification's part on the source archive (tools/verify.cmake), as unpacked into
+# <scratch>/source: the README's two lines, as its own tools/setup.txt holds them, pass in it.
+
+set(source "${scratch}/source/reports-${version}")
+if(IS_DIRECTORY "${source}")
+    include("${source}/tools/setup.cmake" OPTIONAL RESULT_VARIABLE found)
+    if(NOT found)
+        fail("reports-${version}.tar.gz: no tools/setup.cmake, whose lines build and test it")
+    else()
+        reports_setup(source_setup)
+        foreach(line IN ITEMS "${source_setup_run}" "${source_setup_test}")
+            execute_process(
+                COMMAND sh -c "${line}"
+                WORKING_DIRECTORY "${source}"
+                OUTPUT_VARIABLE out
+                ERROR_VARIABLE out
+                RESULT_VARIABLE status)
+            if(NOT status EQUAL 0)
+                string(LENGTH "${out}" length)
+                math(EXPR from "${length} - 3000")
+                if(from LESS 0)
+                    set(from 0)
+                endif()
+                string(SUBSTRING "${out}" ${from} -1 tail)
+                fail("reports-${version}.tar.gz: the README's line fails in the unpacked source "
+                     "(status ${status}): ${line}\n${tail}")
+                break()
+            endif()
+        endforeach()
+    endif()
+endif()
