@@ -13,7 +13,16 @@
 set(REPORTS_ARCHIVE_KIB 32)
 
 set(REPORTS_MACHINE_TABLE "${CMAKE_CURRENT_LIST_DIR}/machines.txt")
-set(REPORTS_MACHINE_COLUMNS machine uname triple musl arch suite qemu kib)
+set(REPORTS_MACHINE_COLUMNS
+    machine
+    uname
+    triple
+    musl
+    arch
+    suite
+    qemu
+    kib
+    page)
 file(STRINGS "${REPORTS_MACHINE_TABLE}" REPORTS_LINUX_MACHINES REGEX "^[^#]")
 if(NOT CMAKE_SCRIPT_MODE_FILE)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${REPORTS_MACHINE_TABLE}")

@@ -10,10 +10,12 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 if(REPORTS_SNAPSHOT)
     set(CPACK_PACKAGE_VERSION ${REPORTS_SNAPSHOT})
 endif()
+# It ends with a line break: CPack strips the last line of a Debian description, whose list
+# would lose its verbatim indentation there.
 list(TRANSFORM REPORTS_SUMMARIES PREPEND " - " OUTPUT_VARIABLE summaries)
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "Console programs, each of which prints the worked result of one fixed"
-       "calculation as a short report in Czech without diacritics:" ${summaries})
+       "calculation as a short report in Czech without diacritics:" ${summaries} "")
 set(CPACK_PACKAGE_CONTACT "${REPORTS_MAINTAINER}")
 set(CPACK_PACKAGE_VENDOR "The reports authors")
 set(CPACK_STRIP_FILES ON)
@@ -24,6 +26,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
+# The copyright file is the licence's, which rpm --excludedocs still installs.
+set(CPACK_RPM_USER_FILELIST "%license /usr/share/doc/reports/copyright")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
 set(CPACK_RPM_CHANGELOG_FILE "${PROJECT_BINARY_DIR}/doc/rpm-changelog")

@@ -10,7 +10,7 @@
 #   archives.cmake  each archive holds exactly its files, with their modes, owner and times,
 #                   and a Linux archive weighs no more than its bound
 #   linux.cmake     each Linux archive's programs are for its machine, static and hardened,
-#                   and within their bound
+#                   aligned to its kernels' pages, and within their bound
 #   packages.cmake  the .deb and the .rpm hold exactly their files, and their fields say what
 #                   they are: the name, the version, the machine and the dependency
 #   contents.cmake  every shipped copy of a file of the commit is that file, or is made from it

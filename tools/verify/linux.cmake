@@ -3,8 +3,9 @@
 #
 # The verification's part on the Linux archives' programs (tools/verify.cmake), as unpacked:
 # each is a program for its machine, of the kind, byte order and CPU of what that machine's
-# cross compiler makes; static, without an interpreter, and hardened; and no heavier,
-# stripped and compressed, than its machine's bound (cmake/machines.txt).
+# cross compiler makes; static, without an interpreter, and hardened; its segments aligned to
+# its kernels' largest pages; and no heavier, stripped and compressed, than its machine's bound
+# (cmake/machines.txt).
 
 foreach(machine IN LISTS machines)
     reports_linux_machine(${machine} m)
@@ -40,6 +41,14 @@ foreach(machine IN LISTS machines)
                 fail("${top}: bin/${program} lacks the mark ${mark}")
             endif()
         endforeach()
+        execute_process(
+            COMMAND ${CMAKE_COMMAND} -DREADELF=${m_triple}-readelf -DKIB=${m_page}
+                    -DPROGRAM_FILE=${file} -P ${root}/tests/check-pages.cmake OUTPUT_QUIET
+            ERROR_VARIABLE pages RESULT_VARIABLE status)
+        if(NOT status EQUAL 0)
+            fail(
+                "${top}: bin/${program}'s segments are not aligned to its kernels' pages: ${pages}")
+        endif()
         if(elf MATCHES "program interpreter|\\(NEEDED\\)")
             fail("${top}: bin/${program} is not static: it needs a loader or a library")
         endif()
