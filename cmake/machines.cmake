@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 #
 # The machine table, cmake/machines.txt, for CMake: a machine is a line there, and nothing
-# else names the machines but what is made from it and the README, which the documents.complete test
-# checks against it.
+# else names the machines but what is made from it and the README, which the
+# documents.complete test checks against it.
 #   reports_linux_machine(<machine> <prefix>)  sets <prefix>_<column> to each column of the
 #                                              machine's line: <prefix>_triple and so on
 #   reports_linux_machine_names(<var>)         sets <var> to the machines, in the table's order
@@ -13,16 +13,7 @@
 set(REPORTS_ARCHIVE_KIB 32)
 
 set(REPORTS_MACHINE_TABLE "${CMAKE_CURRENT_LIST_DIR}/machines.txt")
-set(REPORTS_MACHINE_COLUMNS
-    machine
-    uname
-    triple
-    musl
-    arch
-    suite
-    qemu
-    kib
-    page)
+set(REPORTS_MACHINE_COLUMNS machine uname triple musl arch suite qemu kib page)
 file(STRINGS "${REPORTS_MACHINE_TABLE}" REPORTS_LINUX_MACHINES REGEX "^[^#]")
 if(NOT CMAKE_SCRIPT_MODE_FILE)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${REPORTS_MACHINE_TABLE}")

@@ -115,9 +115,9 @@ function(reports_add_cases prefix program file)
         add_test(
             NAME ${test}
             COMMAND
-                ${CMAKE_COMMAND} -D PROGRAM_NAME=${program} -D CASE=${case} -D CRLF=${arg_WINDOWS}
-                -D WINE=${arg_WINDOWS} -D RETRY=${arg_RETRY} -D WAIT=${wait} -D LOCALE=${locale} -D
-                WORK=${CMAKE_CURRENT_BINARY_DIR}/${test} -P ${here}/run-case.cmake --
+                ${CMAKE_COMMAND} -DPROGRAM_NAME=${program} -DCASE=${case} -DCRLF=${arg_WINDOWS}
+                -DWINE=${arg_WINDOWS} -DRETRY=${arg_RETRY} -DWAIT=${wait} -DLOCALE=${locale}
+                -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${test} -P ${here}/run-case.cmake --
                 ${arg_EMULATOR} ${file})
         set_tests_properties(${test} PROPERTIES SKIP_REGULAR_EXPRESSION "(^|\n)skipped: ")
         if(arg_FIXTURE)
@@ -128,9 +128,9 @@ function(reports_add_cases prefix program file)
         add_test(
             NAME ${prefix}${program}.relro
             COMMAND
-                ${CMAKE_COMMAND} -D READELF=${arg_READELF} -D PROGRAM_FILE=${file}
-                "-DEMULATOR=${arg_EMULATOR}" -D
-                WORK=${CMAKE_CURRENT_BINARY_DIR}/${prefix}${program}.relro -P
+                ${CMAKE_COMMAND} -DREADELF=${arg_READELF} -DPROGRAM_FILE=${file}
+                "-DEMULATOR=${arg_EMULATOR}"
+                -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${prefix}${program}.relro -P
                 ${here}/check-relro.cmake)
     endif()
 endfunction()

@@ -123,12 +123,11 @@ if(command STREQUAL "")
     message(FATAL_ERROR "${COMMANDS} has no command that compiles ${SOURCE}")
 endif()
 separate_arguments(options UNIX_COMMAND "${command}")
-foreach(
-    rule IN
-    ITEMS "-fstack-protector-strong=^-f(no-)?stack-protector(-strong|-all|-explicit)?$"
-          "-fstack-clash-protection=^-f(no-)?stack-clash-protection$"
-          "-fcf-protection=^-f(no-)?cf-protection(=.*)?$"
-          "-D_FORTIFY_SOURCE=3=^-[DU]_FORTIFY_SOURCE(=.*)?$")
+foreach(rule IN
+        ITEMS "-fstack-protector-strong=^-f(no-)?stack-protector(-strong|-all|-explicit)?$"
+              "-fstack-clash-protection=^-f(no-)?stack-clash-protection$"
+              "-fcf-protection=^-f(no-)?cf-protection(=.*)?$"
+              "-D_FORTIFY_SOURCE=3=^-[DU]_FORTIFY_SOURCE(=.*)?$")
     string(REGEX MATCH "^(-[^=]+(=3)?)=(.+)$" rule "${rule}")
     set(option ${CMAKE_MATCH_1})
     set(setting "${CMAKE_MATCH_3}")

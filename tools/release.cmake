@@ -53,16 +53,8 @@ endif()
 # 2. Every tool, before anything is built.
 reports_linux_machine_names(machines)
 set(needed
-    "file=file"
-    "dpkg-shlibdeps=dpkg-dev"
-    "dpkg-deb=dpkg"
-    "rpmbuild=rpm"
-    "zip=zip"
-    "gzip=gzip"
-    "tar=tar"
-    "valgrind=valgrind"
-    "hyperfine=hyperfine"
-    "wine=wine"
+    "file=file" "dpkg-shlibdeps=dpkg-dev" "dpkg-deb=dpkg" "rpmbuild=rpm" "zip=zip" "gzip=gzip"
+    "tar=tar" "valgrind=valgrind" "hyperfine=hyperfine" "wine=wine"
     "x86_64-w64-mingw32-g++-posix=g++-mingw-w64-x86-64-posix")
 if(EXISTS "${root}/.git")
     list(APPEND needed "git=git")
@@ -185,15 +177,7 @@ build(default -D REPORTS_SNAPSHOT=${snapshot})
 execute_process(COMMAND mktemp -d OUTPUT_VARIABLE out OUTPUT_STRIP_TRAILING_WHITESPACE
                                                       COMMAND_ERROR_IS_FATAL ANY)
 foreach(generator IN ITEMS DEB RPM)
-    run(${CMAKE_COMMAND}
-        -E
-        chdir
-        "${root}/build/default"
-        cpack
-        -G
-        ${generator}
-        -B
-        "${out}")
+    run(${CMAKE_COMMAND} -E chdir "${root}/build/default" cpack -G ${generator} -B "${out}")
 endforeach()
 reports_release_packages(deb rpm "${version}")
 file(COPY "${out}/${deb}" "${out}/${rpm}" DESTINATION "${dist}")

@@ -42,10 +42,7 @@ function(reports_write_sbom sbom dist version)
             if(NOT component_id IN_LIST components)
                 list(APPEND components ${component_id})
                 reports_json_string(json_version "${component_version}")
-                list(
-                    APPEND
-                    packages
-                    "{ \"SPDXID\": \"${component_id}\", \"name\": \"${name}\", \
+                list(APPEND packages "{ \"SPDXID\": \"${component_id}\", \"name\": \"${name}\", \
 \"versionInfo\": ${json_version}, \"supplier\": \"Organization: Debian\", \
 \"downloadLocation\": \"NOASSERTION\", \"filesAnalyzed\": false, \
 \"licenseConcluded\": \"${component_licence}\", \"licenseDeclared\": \"${component_licence}\", \

@@ -69,8 +69,7 @@ function(reports_setup prefix)
     set(${prefix}_lines
         "${run}" "${test}" "sudo apt install ${needed}  # needed"
         "sudo apt install ${optional}  # optional" "${add}sudo apt update"
-        "sudo apt install ${release}  # release"
-        PARENT_SCOPE)
+        "sudo apt install ${release}  # release" PARENT_SCOPE)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)

@@ -75,7 +75,6 @@ function(unpack archive dir)
 endfunction()
 
 # Each Linux archive: its files, and its weight.
-reports_linux_machine_names(machines)
 reports_release_members(linux_members linux)
 list(LENGTH REPORTS_PROGRAMS program_count)
 foreach(machine IN LISTS machines)

@@ -59,18 +59,8 @@ if(EXISTS "${sbom}")
             string(JSON id GET "${json}" packages ${i} SPDXID)
             string(JSON name GET "${json}" packages ${i} name)
             set(name_of_${id} "${name}")
-            string(
-                JSON
-                sum
-                ERROR_VARIABLE
-                error
-                GET
-                "${json}"
-                packages
-                ${i}
-                checksums
-                0
-                checksumValue)
+            string(JSON sum ERROR_VARIABLE error GET "${json}" packages ${i} checksums 0
+                   checksumValue)
             if(NOT error)
                 set(sbom_sum_${name} ${sum})
             endif()
