@@ -2,51 +2,61 @@
 # SPDX-License-Identifier: MIT
 #
 # The components linked into a program, as its link map tells (the build writes
-# <program>.map beside each program), and the Debian package that supplied each one:
-#   reports_linked_packages(<var> <map>...)
-# sets <var> to the packages, "<name> <version> <copyright file>" each (the path may hold
-# spaces, the name and version do not), sorted: every one that supplied a start file the link
-# loaded, or a member of an archive that the link took from it.
-# What the project's own build made is left out, and so are shared libraries, which a program
-# does not contain. A file that no installed package owns must stand in a folder fetched by
-# cmake/toolchains/linux-musl.cmake, whose debs/ holds the packages it was unpacked from.
-#   reports_package_licence(<var> <package name>)
-# sets <var> to the SPDX licence expression of what that package links into a program, from the
-# table below; a package that it does not name stops the release, so that no component comes
-# in without its licence.
+# <program>.map beside each program), the Debian package that supplied each one, and the
+# licences of what the link took, from the table cmake/components.txt:
+#   reports_linked_components(<var> <map>...)
+# sets <var> to the packages that supplied a start file that the link loaded, or a member of
+# an archive that the link took, sorted: "<name>|<version>|<arch>|<distro>|<copyright
+# file>|<licence>" each, where <licence> is the SPDX expression of what the links took from
+# it. What the project's own build made is left out, and so are shared libraries, which a
+# program does not contain. A file that no installed package owns must stand in a folder
+# fetched by reports_debian_fetch(), whose debs/ holds the packages it was unpacked from.
+#   reports_component_declared(<var> <name> <copyright file>)
+#   reports_component_copyright(<var> <copyright file>)
+#   reports_component_cpe(<var> <name> <version>)
+#   reports_licence_text(<var> <LicenseRef> <copyright file>...)
+# give what a component's copyright file declares, its copyright lines, its CPE (or nothing),
+# and the text of a licence that the SPDX list lacks. A package, object or licence name that
+# the table does not cover stops the release, so that no component comes in without its
+# licence.
 
-# The Debian packages that supply the parts of a program, and the licence of those parts.
-set(REPORTS_PACKAGE_LICENCES
-    "^musl(-dev)?$=MIT"
-    "^libgcc-[0-9]+-dev(-[a-z0-9]+-cross)?$=GPL-3.0-or-later WITH GCC-exception-3.1"
-    "^gcc-mingw-w64-[a-z0-9-]+$=GPL-3.0-or-later WITH GCC-exception-3.1"
-    "^mingw-w64-[a-z0-9-]+-dev$=ZPL-2.1 AND LicenseRef-public-domain"
-    "^libc6-dev(-[a-z0-9]+-cross)?$=LGPL-2.1-or-later")
+include(${CMAKE_CURRENT_LIST_DIR}/debian.cmake)
 
-function(reports_package_licence var package)
-    foreach(entry IN LISTS REPORTS_PACKAGE_LICENCES)
-        string(FIND "${entry}" "=" at)
-        string(SUBSTRING "${entry}" 0 ${at} pattern)
-        math(EXPR at "${at} + 1")
-        string(SUBSTRING "${entry}" ${at} -1 licence)
-        if(package MATCHES "${pattern}")
-            set(${var} "${licence}" PARENT_SCOPE)
-            return()
-        endif()
-    endforeach()
-    message(FATAL_ERROR "${package} is linked into a program, but cmake/components.cmake names "
-                        "no licence for it: add it to REPORTS_PACKAGE_LICENCES")
+set(REPORTS_COMPONENT_TABLE "${CMAKE_CURRENT_LIST_DIR}/components.txt")
+# A ; of the table stands as the unit separator in the list of its lines.
+string(ASCII 31 REPORTS_SEMICOLON)
+file(READ "${REPORTS_COMPONENT_TABLE}" REPORTS_COMPONENT_LINES)
+string(REPLACE ";" "${REPORTS_SEMICOLON}" REPORTS_COMPONENT_LINES "${REPORTS_COMPONENT_LINES}")
+string(REPLACE "\n" ";" REPORTS_COMPONENT_LINES "${REPORTS_COMPONENT_LINES}")
+list(FILTER REPORTS_COMPONENT_LINES INCLUDE REGEX "^(cpe|declared|name|linked|text) ")
+
+# Sets <var> to the table's lines of <kind>, each without its kind.
+function(reports_component_lines var kind)
+    set(lines ${REPORTS_COMPONENT_LINES})
+    list(FILTER lines INCLUDE REGEX "^${kind} ")
+    list(TRANSFORM lines REPLACE "^${kind} (.*)$" "\\1")
+    set(${var} "${lines}" PARENT_SCOPE)
 endfunction()
 
-# The package that owns <file>: "<name> <version> <copyright file>".
+# The package that owns <file>: "<name>|<version>|<arch>|<distro>|<copyright file>".
 function(reports_owner var file)
+    string(REGEX REPLACE "^/usr/lib/" "/lib/" merged "${file}") # where /lib is /usr/lib
     execute_process(COMMAND dpkg-query --search "${file}" OUTPUT_VARIABLE owner
                     RESULT_VARIABLE status ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT status EQUAL 0 AND NOT merged STREQUAL file)
+        execute_process(COMMAND dpkg-query --search "${merged}" OUTPUT_VARIABLE owner
+                        RESULT_VARIABLE status ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+    endif()
     if(status EQUAL 0 AND owner MATCHES "^([^:,]+)(:[a-z0-9]+)?: ")
         set(name "${CMAKE_MATCH_1}")
         execute_process(
-            COMMAND dpkg-query --show "--showformat=\${Version}" "${CMAKE_MATCH_1}${CMAKE_MATCH_2}"
-            OUTPUT_VARIABLE version COMMAND_ERROR_IS_FATAL ANY)
+            COMMAND dpkg-query --show "--showformat=\${Version} \${Architecture}"
+                    "${CMAKE_MATCH_1}${CMAKE_MATCH_2}" OUTPUT_VARIABLE fields
+                                                                       COMMAND_ERROR_IS_FATAL ANY)
+        string(REGEX MATCH "^([^ ]+) ([^ ]+)$" fields "${fields}")
+        set(version "${CMAKE_MATCH_1}")
+        set(arch "${CMAKE_MATCH_2}")
+        reports_debian_distro(distro installed)
         set(copyright "/usr/share/doc/${name}/copyright")
     elseif(file MATCHES "^(.+)/usr/")
         set(root "${CMAKE_MATCH_1}")
@@ -57,10 +67,12 @@ function(reports_owner var file)
             string(REPLACE "${root}" "" path "${file}")
             string(FIND "${contents}" " .${path}\n" at)
             if(NOT at EQUAL -1)
-                execute_process(COMMAND dpkg-deb --field "${deb}" Package Version
+                execute_process(COMMAND dpkg-deb --field "${deb}" Package Version Architecture
                                 OUTPUT_VARIABLE fields COMMAND_ERROR_IS_FATAL ANY)
                 string(REGEX REPLACE ".*Package: ([^\n]+).*" "\\1" name "${fields}")
                 string(REGEX REPLACE ".*Version: ([^\n]+).*" "\\1" version "${fields}")
+                string(REGEX REPLACE ".*Architecture: ([^\n]+).*" "\\1" arch "${fields}")
+                file(STRINGS "${root}/debs/distro" distro LIMIT_COUNT 1)
                 set(copyright "${root}/usr/share/doc/${name}/copyright")
                 break()
             endif()
@@ -70,28 +82,188 @@ function(reports_owner var file)
         message(FATAL_ERROR "no package, or no copyright file of one, owns ${file}, which is "
                             "linked into a program")
     endif()
-    set(${var} "${name} ${version} ${copyright}" PARENT_SCOPE)
+    if(copyright MATCHES "[|]")
+        message(FATAL_ERROR "the copyright file ${copyright} has a | in its path")
+    endif()
+    set(${var} "${name}|${version}|${arch}|${distro}|${copyright}" PARENT_SCOPE)
 endfunction()
 
-function(reports_linked_packages var)
-    set(files)
+# The licence of <object>, taken from package <name>.
+function(reports_object_licence var name object)
+    reports_component_lines(lines linked)
+    foreach(line IN LISTS lines)
+        string(REGEX MATCH "^([^ ]+) ([^ ]+) (.+)$" line "${line}")
+        set(package "${CMAKE_MATCH_1}")
+        set(pattern "${CMAKE_MATCH_2}")
+        set(licence "${CMAKE_MATCH_3}")
+        if(name MATCHES "^(${package})$" AND object MATCHES "${pattern}")
+            set(${var} "${licence}" PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    message(FATAL_ERROR "${object}, of the package ${name}, is linked into a program, but "
+                        "cmake/components.txt names no licence for it: add a line 'linked'")
+endfunction()
+
+function(reports_linked_components var)
+    set(objects)
     foreach(map IN LISTS ARGN)
         file(READ "${map}" text)
-        # The archives that the link took a member from, and the objects that it loaded.
-        string(REGEX MATCHALL "\n/[^\n(]+[.]a\\(" members "${text}")
-        list(TRANSFORM members REPLACE "^\n(.+)\\($" "\\1")
-        string(REGEX MATCHALL "\nLOAD /[^\n]+[.]o\n" objects "${text}")
-        list(TRANSFORM objects REPLACE "^\nLOAD (.+)\n$" "\\1")
-        list(APPEND files ${members} ${objects})
+        # The archives' members that the link took, and the objects that it loaded.
+        string(REGEX MATCHALL "\n/[^\n(]+[.]a\\([^)\n]+\\)" members "${text}")
+        list(TRANSFORM members REPLACE "^\n" "")
+        string(REGEX MATCHALL "\nLOAD /[^\n]+[.]o\n" loaded "${text}")
+        list(TRANSFORM loaded REPLACE "^\nLOAD (.+)\n$" "\\1")
+        list(APPEND objects ${members} ${loaded})
     endforeach()
-    list(REMOVE_DUPLICATES files)
-    set(packages)
-    foreach(path IN LISTS files)
+    list(REMOVE_DUPLICATES objects)
+    set(owners)
+    foreach(object IN LISTS objects)
+        string(REGEX MATCH "^([^(]+)(.*)$" object "${object}")
+        set(path "${CMAKE_MATCH_1}")
+        set(member "${CMAKE_MATCH_2}")
         file(REAL_PATH "${path}" real)
-        reports_owner(owner "${real}")
-        list(APPEND packages "${owner}")
+        if(NOT DEFINED owner_${real})
+            reports_owner(owner_${real} "${real}")
+        endif()
+        set(owner "${owner_${real}}")
+        string(REGEX MATCH "^[^|]+" name "${owner}")
+        reports_object_licence(licence ${name} "${real}${member}")
+        list(APPEND owners "${owner}")
+        string(MD5 key "${owner}")
+        list(APPEND licences_${key} "${licence}")
     endforeach()
-    list(REMOVE_DUPLICATES packages)
-    list(SORT packages)
-    set(${var} "${packages}" PARENT_SCOPE)
+    list(REMOVE_DUPLICATES owners)
+    set(components)
+    foreach(owner IN LISTS owners)
+        string(MD5 key "${owner}")
+        set(licences ${licences_${key}})
+        list(REMOVE_DUPLICATES licences)
+        list(SORT licences)
+        list(JOIN licences " AND " licence)
+        if("NOASSERTION" IN_LIST licences)
+            set(licence NOASSERTION) # the whole is not known where a part is not
+        endif()
+        list(APPEND components "${owner}|${licence}")
+    endforeach()
+    list(SORT components)
+    set(${var} "${components}" PARENT_SCOPE)
+endfunction()
+
+# A DEP-5 copyright file: the names of its License fields, translated; a name that the table
+# does not translate is LicenseRef-<Upstream-Name>-<name>, as each file's text of it is its own.
+function(reports_component_declared var name copyright)
+    file(READ "${copyright}" text)
+    if(NOT text MATCHES "^Format: [^\n]*copyright-format")
+        reports_component_lines(lines declared)
+        foreach(line IN LISTS lines)
+            string(REGEX MATCH "^([^ ]+) (.+)$" line "${line}")
+            set(licence "${CMAKE_MATCH_2}")
+            if(name MATCHES "^(${CMAKE_MATCH_1})$")
+                set(${var} "${licence}" PARENT_SCOPE)
+                return()
+            endif()
+        endforeach()
+        message(FATAL_ERROR "the copyright file of ${name} is not machine-readable, and "
+                            "cmake/components.txt has no line 'declared' for it")
+    endif()
+    string(REGEX MATCHALL "\nLicense: [^\n]+" fields "${text}")
+    list(TRANSFORM fields REPLACE "^\nLicense: +" "")
+    list(TRANSFORM fields REPLACE " +(and|or|AND|OR|,) +" ";")
+    list(TRANSFORM fields STRIP)
+    string(REGEX MATCH "\nUpstream-Name: ([^\n]+)" upstream "${text}")
+    set(upstream "${CMAKE_MATCH_1}")
+    reports_component_lines(names name)
+    set(licences)
+    foreach(field IN LISTS fields)
+        set(licence "LicenseRef-${upstream}-${field}")
+        foreach(entry IN LISTS names)
+            string(REGEX MATCH "^([^ ]+) ([^ ]+)$" entry "${entry}")
+            if(field STREQUAL CMAKE_MATCH_1)
+                set(licence "${CMAKE_MATCH_2}")
+            endif()
+        endforeach()
+        list(APPEND licences "${licence}")
+    endforeach()
+    list(REMOVE_DUPLICATES licences)
+    list(SORT licences)
+    list(JOIN licences " AND " licences)
+    set(${var} "${licences}" PARENT_SCOPE)
+endfunction()
+
+# The Copyright fields of a DEP-5 file, else the lines that begin "Copyright (C)" or a year.
+function(reports_component_copyright var copyright)
+    file(READ "${copyright}" text)
+    set(lines)
+    if(text MATCHES "^Format: [^\n]*copyright-format")
+        string(REGEX MATCHALL "\nCopyright:[^\n]*(\n[ \t]+[^\n]+)*" fields "${text}")
+        foreach(field IN LISTS fields)
+            string(REGEX REPLACE "^\nCopyright:" "" field "${field}")
+            string(REGEX REPLACE "\n[ \t]+" "\n" field "${field}")
+            string(REPLACE "\n" ";" field "${field}")
+            list(APPEND lines ${field})
+        endforeach()
+    else()
+        string(REGEX MATCHALL "\n[ \t]*Copyright (\\([Cc]\\)|©|[0-9])[^\n]*" lines "${text}")
+    endif()
+    list(TRANSFORM lines STRIP)
+    list(FILTER lines EXCLUDE REGEX "^$")
+    list(REMOVE_DUPLICATES lines)
+    list(JOIN lines "\n" lines)
+    if(lines STREQUAL "")
+        set(lines NOASSERTION)
+    endif()
+    set(${var} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# cpe:2.3 of the upstream version: the Debian version without its epoch, revision and suffixes.
+function(reports_component_cpe var name version)
+    set(${var} "" PARENT_SCOPE)
+    reports_component_lines(lines cpe)
+    foreach(line IN LISTS lines)
+        string(REGEX MATCH "^([^ ]+) ([^ ]+)$" line "${line}")
+        set(product "${CMAKE_MATCH_2}")
+        if(name MATCHES "^(${CMAKE_MATCH_1})$")
+            string(REGEX REPLACE "^[0-9]+:" "" upstream "${version}")
+            string(REGEX REPLACE "-[^-]*$" "" upstream "${upstream}")
+            string(REGEX REPLACE "[+~].*$" "" upstream "${upstream}")
+            set(${var} "cpe:2.3:a:${product}:${upstream}:*:*:*:*:*:*:*" PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+endfunction()
+
+# The text of LicenseRef-<upstream>-<name>: the paragraph "License: <name>" of the copyright
+# file whose Upstream-Name is <upstream>, or the table's lines of text.
+function(reports_licence_text var id)
+    foreach(copyright IN LISTS ARGN)
+        file(READ "${copyright}" text)
+        if(NOT text MATCHES "\nUpstream-Name: ([^\n]+)")
+            continue()
+        endif()
+        string(LENGTH "LicenseRef-${CMAKE_MATCH_1}-" length)
+        string(SUBSTRING "${id}" 0 ${length} prefix)
+        if(NOT prefix STREQUAL "LicenseRef-${CMAKE_MATCH_1}-")
+            continue()
+        endif()
+        string(SUBSTRING "${id}" ${length} -1 name)
+        string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" name "${name}")
+        if(text MATCHES "\nLicense: ${name}\n(( [^\n]*\n)+)")
+            string(REGEX REPLACE "(^|\n) " "\\1" paragraph "${CMAKE_MATCH_1}")
+            string(REGEX REPLACE "(^|\n)[.](\n)" "\\1\\2" paragraph "${paragraph}")
+            string(STRIP "${paragraph}" paragraph)
+            set(${var} "${paragraph}" PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    reports_component_lines(lines text)
+    list(FILTER lines INCLUDE REGEX "^${id}( |$)")
+    if(NOT lines)
+        message(FATAL_ERROR "${id} has no text: no copyright file has its paragraph, nor "
+                            "cmake/components.txt a line 'text'")
+    endif()
+    list(TRANSFORM lines REPLACE "^[^ ]+ ?(.*)$" "\\1")
+    list(JOIN lines "\n" paragraph)
+    string(REPLACE "${REPORTS_SEMICOLON}" ";" paragraph "${paragraph}")
+    set(${var} "${paragraph}" PARENT_SCOPE)
 endfunction()

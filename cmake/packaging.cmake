@@ -25,6 +25,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+# The licence of the package's own work, as RPM's tag states it: the start files that the link
+# adds, which every program of the system holds, put no condition on it (their exceptions). The
+# bill of materials declares the same of the .rpm, and the release's verification holds the two
+# together; it concludes, beside, the licences of those files.
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 # The copyright file is the licence's, which rpm --excludedocs still installs.
 set(CPACK_RPM_USER_FILELIST "%license /usr/share/doc/reports/copyright")

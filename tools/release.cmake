@@ -53,8 +53,8 @@ endif()
 # 2. Every tool, before anything is built.
 reports_linux_machine_names(machines)
 set(needed
-    "file=file" "dpkg-shlibdeps=dpkg-dev" "dpkg-deb=dpkg" "rpmbuild=rpm" "zip=zip" "gzip=gzip"
-    "tar=tar" "valgrind=valgrind" "hyperfine=hyperfine" "wine=wine"
+    "file=file" "dpkg-shlibdeps=dpkg-dev" "dpkg-deb=dpkg" "rpmbuild=rpm" "cpio=cpio" "reuse=reuse"
+    "zip=zip" "gzip=gzip" "tar=tar" "valgrind=valgrind" "hyperfine=hyperfine" "wine=wine"
     "x86_64-w64-mingw32-g++-posix=g++-mingw-w64-x86-64-posix")
 if(EXISTS "${root}/.git")
     list(APPEND needed "git=git")
@@ -81,6 +81,9 @@ foreach(entry IN LISTS needed)
         list(APPEND lacking ${package})
     endif()
 endforeach()
+if(NOT EXISTS /usr/share/distro-info/debian.csv)
+    list(APPEND lacking distro-info-data)
+endif()
 if(lacking)
     list(REMOVE_DUPLICATES lacking)
     list(JOIN lacking " " lacking)
@@ -120,8 +123,7 @@ function(build preset)
 endfunction()
 
 # Installs <tree> (stripped) into build/release/stage/<top>, beside LICENSE, the README and,
-# in licenses/, the copyright file of each package that its programs' link took a part from;
-# appends those packages to <top>_packages, for the bill of materials.
+# in licenses/, the copyright file of each package that its programs' link took a part from.
 function(stage tree top)
     set(stage "${work}/stage/${top}")
     run(${CMAKE_COMMAND} --install "${tree}" --prefix "${stage}" --strip)
@@ -129,15 +131,14 @@ function(stage tree top)
     file(COPY "${root}/LICENSE" DESTINATION "${stage}")
     reports_shipped_readme("${root}/README.md" "${stage}/README.md")
     file(GLOB maps "${tree}/*.map")
-    reports_linked_packages(packages ${maps})
-    foreach(package IN LISTS packages)
-        string(REGEX MATCH "^([^ ]+) [^ ]+ (.+)$" package "${package}") # a path may hold spaces
-        set(name "${CMAKE_MATCH_1}")
-        set(copyright "${CMAKE_MATCH_2}")
+    reports_linked_components(components ${maps})
+    foreach(component IN LISTS components)
+        string(REPLACE "|" ";" fields "${component}")
+        list(GET fields 0 name)
+        list(GET fields 4 copyright)
         file(MAKE_DIRECTORY "${stage}/licenses")
         file(COPY_FILE "${copyright}" "${stage}/licenses/${name}")
     endforeach()
-    set_property(GLOBAL PROPERTY ${top}_packages ${packages})
 endfunction()
 
 # Packs build/release/stage/<top> into dist/<top><suffix> (.tar.gz or .zip), with every
@@ -182,10 +183,7 @@ endforeach()
 reports_release_packages(deb rpm "${version}")
 file(COPY "${out}/${deb}" "${out}/${rpm}" DESTINATION "${dist}")
 file(REMOVE_RECURSE "${out}")
-file(GLOB maps "${root}/build/default/*.map")
-reports_linked_packages(packages ${maps})
-set_property(GLOBAL PROPERTY ${deb}_packages ${packages})
-set_property(GLOBAL PROPERTY ${rpm}_packages ${packages})
+set(built "${deb}=${root}/build/default" "${rpm}=${root}/build/default")
 
 # 5. Linux: one archive for each machine, statically linked. The one for this machine is
 #    benchmarked too, against the dynamically linked baseline of the packages' build.
@@ -205,6 +203,7 @@ foreach(machine IN LISTS machines)
     endif()
     stage("${tree}" reports-${version}-linux-${machine})
     pack(reports-${version}-linux-${machine} .tar.gz)
+    list(APPEND built "reports-${version}-linux-${machine}.tar.gz=${tree}")
 endforeach()
 unset(ENV{REPORTS_MACHINE})
 
@@ -216,6 +215,7 @@ file(GLOB programs "${work}/stage/${top}/bin/*.exe")
 file(COPY ${programs} DESTINATION "${work}/stage/${top}")
 file(REMOVE_RECURSE "${work}/stage/${top}/bin" "${work}/stage/${top}/share")
 pack(${top} .zip)
+list(APPEND built "${top}.zip=${root}/build/windows")
 
 # 7. The source: the commit's files (or, outside git, this tree's), its time stamp and its
 #    version.
@@ -225,20 +225,10 @@ file(WRITE "${work}/stage/${top}/.source-date-epoch" "${epoch}\n")
 file(WRITE "${work}/stage/${top}/.release-version" "${version}\n")
 pack(${top} .tar.gz)
 
-# 8. The bill of materials: each file, and the packages that supplied a part of its programs.
-file(GLOB files RELATIVE "${dist}" "${dist}/*")
-list(SORT files)
-set(described)
-foreach(file IN LISTS files)
-    get_property(packages GLOBAL PROPERTY ${file}_packages)
-    if(NOT packages)
-        string(REGEX REPLACE "(\\.tar\\.gz|\\.zip)$" "" top "${file}")
-        get_property(packages GLOBAL PROPERTY ${top}_packages)
-    endif()
-    list(JOIN packages "|" packages)
-    list(APPEND described "${file}=${packages}")
-endforeach()
-reports_write_sbom("${dist}/reports-${version}.spdx.json" "${dist}" "${version}" ${described})
+# 8. The bill of materials: each file, what it holds, and the components that the links of
+#    its programs took a part of.
+reports_write_sbom("${dist}/reports-${version}.spdx.json" "${dist}" "${version}" "${work}/sbom"
+                   reports-${version}.tar.gz ${built})
 
 # 9. The sums, in the form sha256sum -c reads.
 file(GLOB files RELATIVE "${dist}" "${dist}/*")

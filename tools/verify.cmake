@@ -5,8 +5,8 @@
 #   cmake [-D DIST=<folder>] -P tools/verify.cmake     (DIST: by default dist/)
 # The release driver runs it last. It names every fault that its parts find, in tools/verify/,
 # and fails unless there is none:
-#   listing.cmake   dist/ holds exactly the release's files, each with its sum in SHA256SUMS
-#                   and in the bill of materials, and a row of the README's Download table
+#   listing.cmake   dist/ holds exactly the release's files, each with its sum in SHA256SUMS,
+#                   and a row of the README's Download table
 #   archives.cmake  each archive holds exactly its files, with their modes, owner and times,
 #                   and a Linux archive weighs no more than its bound
 #   linux.cmake     each Linux archive's programs are for its machine, static and hardened,
@@ -15,6 +15,9 @@
 #                   they are: the name, the version, the machine and the dependency
 #   contents.cmake  every shipped copy of a file of the commit is that file, or is made from it
 #                   by a named step, and the source archive is the commit
+#   sbom.cmake      each file carries the notices that it must, each the copyright file of
+#                   the version that supplied it, and the bill of materials says so, is whole,
+#                   and gives every file inside each binary file with its sums
 #   cases.cmake     every shipped program passes the whole case table, and runs with RELRO
 #                   in effect on Linux
 #   source.cmake    the README's two lines pass in the unpacked source archive
@@ -63,7 +66,7 @@ endfunction()
 
 execute_process(COMMAND mktemp -d OUTPUT_VARIABLE scratch OUTPUT_STRIP_TRAILING_WHITESPACE
                                                           COMMAND_ERROR_IS_FATAL ANY)
-foreach(part IN ITEMS listing archives linux packages contents cases source)
+foreach(part IN ITEMS listing archives linux packages contents sbom cases source)
     include(${CMAKE_CURRENT_LIST_DIR}/verify/${part}.cmake)
 endforeach()
 file(REMOVE_RECURSE "${scratch}")

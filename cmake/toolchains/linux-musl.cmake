@@ -14,6 +14,7 @@
 # library, and libgcc, whose unwinder (which ARM's C++ objects name) needs the C library.
 
 include(${CMAKE_CURRENT_LIST_DIR}/../machines.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../debian.cmake)
 reports_linux_machine("${REPORTS_MACHINE}" machine)
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES REPORTS_MACHINE REPORTS_MUSL_ROOT)
 
@@ -32,20 +33,8 @@ elseif(NOT DEFINED REPORTS_MUSL_ROOT)
         message(STATUS "Fetching musl-dev:${machine_arch} from Debian ${machine_suite}")
         set(debs "${REPORTS_MUSL_ROOT}/debs")
         file(REMOVE_RECURSE "${REPORTS_MUSL_ROOT}")
-        file(MAKE_DIRECTORY "${debs}")
-        execute_process(
-            COMMAND
-                ${CMAKE_COMMAND} -E env "REPORTS_DEBS=${debs}" mmdebstrap --quiet --mode=chrootless
-                --variant=custom --architectures=${machine_arch} --skip=check/empty
-                "--customize-hook=cd \"$REPORTS_DEBS\" && APT_CONFIG=\"$MMDEBSTRAP_APT_CONFIG\" apt-get download -qq musl-dev:${machine_arch}"
-                ${machine_suite} /dev/null
-            RESULT_VARIABLE status)
+        reports_debian_fetch("${debs}" ${machine_suite} ${machine_arch} musl-dev)
         file(GLOB packages "${debs}/*.deb")
-        if(NOT status EQUAL 0 OR NOT packages)
-            message(
-                FATAL_ERROR "could not fetch musl-dev:${machine_arch} from Debian "
-                            "${machine_suite}: mmdebstrap (Debian package mmdebstrap) is needed")
-        endif()
         foreach(package IN LISTS packages)
             execute_process(COMMAND dpkg-deb --extract "${package}" "${REPORTS_MUSL_ROOT}"
                                     COMMAND_ERROR_IS_FATAL ANY)

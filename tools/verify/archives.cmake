@@ -8,7 +8,7 @@
 # folder, for the parts that follow: <scratch>/<machine>, <scratch>/windows, <scratch>/source.
 
 # Checks an archive: one top folder, named as the file; exactly <members> besides the folders
-# ("*": any); in a .tar.gz, every mode 644, or 755 for a folder or a file that <programs>
+# and the notices of licenses/ ("*": any); in a .tar.gz, every mode 644, or 755 for a folder or a file that <programs>
 # matches, owner 0, and every time SOURCE_DATE_EPOCH. A zip holds files only, whose times
 # are local, to two seconds, and which have no owner.
 function(check_archive archive top members programs)
@@ -62,6 +62,7 @@ function(check_archive archive top members programs)
         fail("${file}: ${problem}")
     endforeach()
     if(NOT members STREQUAL "*")
+        list(FILTER files EXCLUDE REGEX "^licenses/[^/]+$") # the notices' part judges them
         differ("${file}, beside what it must hold" "${files}" "${members}")
     endif()
     set(failures ${failures} PARENT_SCOPE)
@@ -84,10 +85,7 @@ foreach(machine IN LISTS machines)
     if(NOT EXISTS "${archive}")
         continue()
     endif()
-    list(TRANSFORM contains_${top}.tar.gz PREPEND licenses/ OUTPUT_VARIABLE licences)
-    set(members ${linux_members} ${licences})
-    list(SORT members)
-    check_archive("${archive}" ${top} "${members}" "^bin/")
+    check_archive("${archive}" ${top} "${linux_members}" "^bin/")
     file(SIZE "${archive}" size)
     math(EXPR bound "(${program_count} * ${m_kib} + ${REPORTS_ARCHIVE_KIB}) * 1024")
     if(size GREATER bound)
@@ -102,9 +100,6 @@ set(top reports-${version}-windows-x86_64)
 set(archive "${dist}/${top}.zip")
 if(EXISTS "${archive}")
     reports_release_members(members windows)
-    list(TRANSFORM contains_${top}.zip PREPEND licenses/ OUTPUT_VARIABLE licences)
-    list(APPEND members ${licences})
-    list(SORT members)
     check_archive("${archive}" ${top} "${members}" "")
     unpack("${archive}" "${scratch}/windows")
 endif()

@@ -2,10 +2,20 @@
 # SPDX-License-Identifier: MIT
 #
 # The verification's part on the source archive (tools/verify.cmake), as unpacked into
-# <scratch>/source: the README's two lines, as its own tools/setup.txt holds them, pass in it.
+# <scratch>/source: every file says its copyright and licence (reuse lint), and the README's
+# two lines, as its own tools/setup.txt holds them, pass in it.
 
 set(source "${scratch}/source/reports-${version}")
 if(IS_DIRECTORY "${source}")
+    execute_process(
+        COMMAND reuse lint
+        WORKING_DIRECTORY "${source}"
+        OUTPUT_VARIABLE out
+        ERROR_VARIABLE out
+        RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        fail("reports-${version}.tar.gz: reuse lint fails in the unpacked source:\n${out}")
+    endif()
     include("${source}/tools/setup.cmake" OPTIONAL RESULT_VARIABLE found)
     if(NOT found)
         fail("reports-${version}.tar.gz: no tools/setup.cmake, whose lines build and test it")

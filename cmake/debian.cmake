@@ -1,0 +1,69 @@
+# SPDX-FileCopyrightText: 2026 The reports authors
+# SPDX-License-Identifier: MIT
+#
+# Debian packages that this machine does not install, fetched from its own configured Debian
+# sources, for another architecture or suite, without root:
+#   reports_debian_fetch(<folder> <suite> <arch> <package>... [RESULT <var>])
+# downloads the .deb of each <package> (a name, or name=version) for <arch> from Debian
+# <suite> into <folder>, with its sum checked by apt, and writes <folder>/distro, the suite's
+# Debian release as a package URL names it (debian-13). It leaves <folder> as it is where it
+# holds them already. Where one cannot be fetched, it fails, or with RESULT sets <var> to why.
+#   reports_debian_distro(<var> <suite>|installed)
+# sets <var> to that name of <suite>, or of this machine's own release.
+
+function(reports_debian_distro var suite)
+    if(suite STREQUAL "installed")
+        file(STRINGS /etc/os-release version REGEX "^VERSION_ID=")
+        string(REGEX REPLACE "^VERSION_ID=\"?([0-9]+)\"?$" "\\1" number "${version}")
+    else()
+        # distro-info-data: version,codename,series,...
+        file(STRINGS /usr/share/distro-info/debian.csv releases REGEX ",${suite},")
+        string(REGEX MATCH "^[0-9]+" number "${releases}")
+    endif()
+    if(NOT number MATCHES "^[0-9]+$")
+        message(FATAL_ERROR "no Debian release number for '${suite}' (distro-info-data)")
+    endif()
+    set(${var} debian-${number} PARENT_SCOPE)
+endfunction()
+
+function(reports_debian_fetch folder suite arch)
+    cmake_parse_arguments(PARSE_ARGV 3 arg "" "RESULT" "")
+    set(wanted ${arg_UNPARSED_ARGUMENTS})
+    list(LENGTH wanted expected)
+    list(JOIN wanted " " list)
+    string(SHA1 stamp "${suite} ${arch} ${list}")
+    if(arg_RESULT)
+        set(${arg_RESULT} "" PARENT_SCOPE)
+    endif()
+    if(EXISTS "${folder}/.fetched-${stamp}")
+        return()
+    endif()
+    file(REMOVE_RECURSE "${folder}")
+    file(MAKE_DIRECTORY "${folder}")
+    list(TRANSFORM wanted REPLACE "^([^=]+)" "\\1:${arch}")
+    list(JOIN wanted " " wanted)
+    execute_process(
+        COMMAND
+            ${CMAKE_COMMAND} -E env "REPORTS_DEBS=${folder}" mmdebstrap --quiet --mode=chrootless
+            --variant=custom --architectures=${arch} --skip=check/empty
+            "--customize-hook=cd \"$REPORTS_DEBS\" && APT_CONFIG=\"$MMDEBSTRAP_APT_CONFIG\" apt-get download -qq ${wanted}"
+            ${suite} /dev/null
+        RESULT_VARIABLE status
+        ERROR_VARIABLE error)
+    file(GLOB debs "${folder}/*.deb")
+    list(LENGTH debs count)
+    if(NOT status EQUAL 0 OR NOT count EQUAL expected)
+        string(REGEX MATCHALL "E: [^\n]+" reasons "${error}")
+        set(why "could not fetch ${wanted} from Debian ${suite} with mmdebstrap (Debian "
+                "package mmdebstrap): ${status} ${reasons}")
+        string(JOIN "" why ${why})
+        if(arg_RESULT)
+            set(${arg_RESULT} "${why}" PARENT_SCOPE)
+            return()
+        endif()
+        message(FATAL_ERROR "${why}")
+    endif()
+    reports_debian_distro(distro ${suite})
+    file(WRITE "${folder}/distro" "${distro}\n")
+    file(TOUCH "${folder}/.fetched-${stamp}")
+endfunction()
