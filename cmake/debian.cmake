@@ -3,9 +3,11 @@
 #
 # Debian packages that this machine does not install, fetched from its own configured Debian
 # sources, for another architecture or suite, without root:
-#   reports_debian_fetch(<folder> <suite> <arch> <package>... [RESULT <var>])
+#   reports_debian_fetch(<folder> <suite> <arch> <package>... [DEPENDENCY <prefix>]
+#                        [RESULT <var>])
 # downloads the .deb of each <package> (a name, or name=version) for <arch> from Debian
-# <suite> into <folder>, with its sum checked by apt, and writes <folder>/distro, the suite's
+# <suite> into <folder>, with its sum checked by apt, or, with DEPENDENCY, that of the first
+# package it depends on whose name begins with <prefix> (what a meta-package stands for today), and writes <folder>/distro, the suite's
 # Debian release as a package URL names it (debian-13). It leaves <folder> as it is where it
 # holds them already. Where one cannot be fetched, it fails, or with RESULT sets <var> to why.
 #   reports_debian_distro(<var> <suite>|installed)
@@ -16,8 +18,9 @@ function(reports_debian_distro var suite)
         file(STRINGS /etc/os-release version REGEX "^VERSION_ID=")
         string(REGEX REPLACE "^VERSION_ID=\"?([0-9]+)\"?$" "\\1" number "${version}")
     else()
-        # distro-info-data: version,codename,series,...
-        file(STRINGS /usr/share/distro-info/debian.csv releases REGEX ",${suite},")
+        # distro-info-data: version,codename,series,...; bookworm-backports is bookworm's.
+        string(REGEX REPLACE "-.*$" "" series "${suite}")
+        file(STRINGS /usr/share/distro-info/debian.csv releases REGEX ",${series},")
         string(REGEX MATCH "^[0-9]+" number "${releases}")
     endif()
     if(NOT number MATCHES "^[0-9]+$")
@@ -27,11 +30,11 @@ function(reports_debian_distro var suite)
 endfunction()
 
 function(reports_debian_fetch folder suite arch)
-    cmake_parse_arguments(PARSE_ARGV 3 arg "" "RESULT" "")
+    cmake_parse_arguments(PARSE_ARGV 3 arg "" "DEPENDENCY;RESULT" "")
     set(wanted ${arg_UNPARSED_ARGUMENTS})
     list(LENGTH wanted expected)
     list(JOIN wanted " " list)
-    string(SHA1 stamp "${suite} ${arch} ${list}")
+    string(SHA1 stamp "${suite} ${arch} ${list} ${arg_DEPENDENCY}")
     if(arg_RESULT)
         set(${arg_RESULT} "" PARENT_SCOPE)
     endif()
@@ -42,18 +45,27 @@ function(reports_debian_fetch folder suite arch)
     file(MAKE_DIRECTORY "${folder}")
     list(TRANSFORM wanted REPLACE "^([^=]+)" "\\1:${arch}")
     list(JOIN wanted " " wanted)
+    # apt's own architecture is <arch> there.
+    set(hook
+        [[cd "$REPORTS_DEBS" && export APT_CONFIG="$MMDEBSTRAP_APT_CONFIG" && apt-get download -qq $REPORTS_WANTED]]
+    )
+    if(arg_DEPENDENCY)
+        set(hook
+            [[cd "$REPORTS_DEBS" && export APT_CONFIG="$MMDEBSTRAP_APT_CONFIG" && for p in $REPORTS_WANTED; do apt-get download -qq "$(apt-cache depends "$p" | sed -n "s/^ *Depends: \($REPORTS_PREFIX[^ :]*\).*/\1/p" | head -n 1)" || exit; done]]
+        )
+    endif()
     execute_process(
         COMMAND
-            ${CMAKE_COMMAND} -E env "REPORTS_DEBS=${folder}" mmdebstrap --quiet --mode=chrootless
-            --variant=custom --architectures=${arch} --skip=check/empty
-            "--customize-hook=cd \"$REPORTS_DEBS\" && APT_CONFIG=\"$MMDEBSTRAP_APT_CONFIG\" apt-get download -qq ${wanted}"
-            ${suite} /dev/null
+            ${CMAKE_COMMAND} -E env "REPORTS_DEBS=${folder}" "REPORTS_WANTED=${wanted}"
+            "REPORTS_PREFIX=${arg_DEPENDENCY}" mmdebstrap --quiet --mode=chrootless --variant=custom
+            --architectures=${arch} --skip=check/empty "--customize-hook=${hook}" ${suite} /dev/null
         RESULT_VARIABLE status
         ERROR_VARIABLE error)
     file(GLOB debs "${folder}/*.deb")
     list(LENGTH debs count)
     if(NOT status EQUAL 0 OR NOT count EQUAL expected)
         string(REGEX MATCHALL "E: [^\n]+" reasons "${error}")
+        list(JOIN reasons " " reasons)
         set(why "could not fetch ${wanted} from Debian ${suite} with mmdebstrap (Debian "
                 "package mmdebstrap): ${status} ${reasons}")
         string(JOIN "" why ${why})

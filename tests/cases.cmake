@@ -9,7 +9,7 @@
 # <script> is a POSIX shell script that runs the program as "$@", with standard input empty
 # and standard output and standard error on files; the program's status is the script's.
 # It may use $WORK, a prefix for files of its own, $WAIT, a number of seconds, $LOCALE, the
-# Czech locale, $NUMBERS, a file of numbers, and the functions that run-case.cmake gives it.
+# Czech locale, $NUMBERS, a file of numbers, and the functions of REPORTS_CASE_FUNCTIONS.
 # <expects> is one of:
 #   report          the report, byte for byte as expected/<program> (each line break CR LF on
 #                   Windows), nothing on standard error, status 0
@@ -22,6 +22,31 @@
 # under Wine where that differs; WINE_LIMIT says why Wine cannot show the case, which ctest
 # then lists as skipped.
 set(REPORTS_CASES)
+
+# What the case scripts may call, beside the command:
+#   with_output KIND COMMAND...      tests/with-output.pl
+#   to_closed_pipe COMMAND...        COMMAND with standard output a pipe whose reader ended a
+#                                    second before
+#   under_file_size_limit COMMAND... COMMAND with a file size limit of 0, standard output a file,
+#                                    and standard error a pipe, which no limit applies to
+# each with COMMAND's status, as a shell reports it, and nothing of the shell's own on
+# standard error: a shell names the signal that ended a command, on its standard error as it
+# stands then, so the one that waits for COMMAND has its own on /dev/null.
+set(REPORTS_CASE_FUNCTIONS
+    [[
+with_output() {
+    perl "$WITH_OUTPUT" "$@"
+}
+to_closed_pipe() {
+    { sleep 1; "$@"; echo $? >"$WORK.piped"; } | :
+    return "$(cat "$WORK.piped")"
+}
+under_file_size_limit() {
+    { (ulimit -f 0 && (exec "$@" >"$WORK.file" 2>&3); status=$?; exit $status) 2>/dev/null
+      echo $? >"$WORK.piped"; } 3>&1 | cat >&2
+    return "$(cat "$WORK.piped")"
+}
+]])
 function(reports_case name expects script)
     cmake_parse_arguments(PARSE_ARGV 3 case "AT_ONCE" "REQUIRES;WINE;WINE_LIMIT" "")
     if(case_UNPARSED_ARGUMENTS OR NOT expects MATCHES "^(report|error .+|status [0-9]+)$"
@@ -44,11 +69,15 @@ set(wine_takes
 # No arguments, empty standard input.
 reports_case(plain report [["$@"]])
 # Look-alike options, an empty one, a format string, a thousand more.
-reports_case(arguments report
-             [["$@" --help -h --version -v -- '' 'two words' '%s%n%s' - $(seq -f a%g 0 1000)]])
+reports_case(
+    arguments
+    report
+    [["$@" --help -h --version -v -- '' 'two words' '%s%n%s' - $(awk 'BEGIN { for (i = 0; i <= 1000; i++) print "a" i }')]]
+)
 # A command line of 42,000 characters.
 reports_case(
-    arguments-long report [["$@" $(seq -f a%05g 6000)]]
+    arguments-long report
+    [["$@" $(awk 'BEGIN { for (i = 1; i <= 6000; i++) printf "a%05d\n", i }')]]
     WINE_LIMIT
         "Windows takes a command line of 32,767 characters at most: Wine refuses a longer one, with status 1"
 )

@@ -73,31 +73,6 @@ set(err_file "${WORK}.err")
 set(empty "${WORK}.empty")
 file(WRITE "${empty}" "")
 
-# What the case scripts may call, beside the command:
-#   with_output KIND COMMAND...      tests/with-output.pl
-#   to_closed_pipe COMMAND...        COMMAND with standard output a pipe whose reader ended a
-#                                    second before
-#   under_file_size_limit COMMAND... COMMAND with a file size limit of 0, standard output a file,
-#                                    and standard error a pipe, which no limit applies to
-# each with COMMAND's status, as a shell reports it, and nothing of the shell's own on
-# standard error: a shell names the signal that ended a command, on its standard error as it
-# stands then, so the one that waits for COMMAND has its own on /dev/null.
-set(functions
-    [[
-with_output() {
-    perl "$WITH_OUTPUT" "$@"
-}
-to_closed_pipe() {
-    { sleep 1; "$@"; echo $? >"$WORK.piped"; } | :
-    return "$(cat "$WORK.piped")"
-}
-under_file_size_limit() {
-    { (ulimit -f 0 && (exec "$@" >"$WORK.file" 2>&3); status=$?; exit $status) 2>/dev/null
-      echo $? >"$WORK.piped"; } 3>&1 | cat >&2
-    return "$(cat "$WORK.piped")"
-}
-]])
-
 # Runs the case's script, with the command as "$@", and sets status, err and took (in ms).
 # The shell records the script's status, as it reports a status, in a file of its own.
 function(run)
@@ -108,7 +83,7 @@ function(run)
             ${CMAKE_COMMAND} -E env "WORK=${WORK}" "WAIT=${WAIT}" "LOCALE=${LOCALE}"
             "NUMBERS=${CMAKE_CURRENT_LIST_DIR}/numbers.txt"
             "WITH_OUTPUT=${CMAKE_CURRENT_LIST_DIR}/with-output.pl" sh -c
-            "${functions}${${case}_SCRIPT}\necho $? >\"$WORK.status\"" sh ${ARGN}
+            "${REPORTS_CASE_FUNCTIONS}${${case}_SCRIPT}\necho $? >\"$WORK.status\"" sh ${ARGN}
         INPUT_FILE "${empty}"
         OUTPUT_FILE "${out}"
         ERROR_FILE "${err_file}"

@@ -3,7 +3,7 @@
 #
 # Builds, tests and packs every release file into dist/, then verifies dist/ as users get it,
 # stopping at the first failure:
-#   cmake [-D SNAPSHOT=ON] -P tools/release.cmake
+#   cmake [-D SNAPSHOT=ON] [-D BOOT=OFF] -P tools/release.cmake
 #                                     (from a clone with no uncommitted change, or from the
 #                                      source archive)
 # A release of the version is made from its tagged commit (RELEASING.md); from any other
@@ -55,7 +55,7 @@ reports_linux_machine_names(machines)
 set(needed
     "file=file" "dpkg-shlibdeps=dpkg-dev" "dpkg-deb=dpkg" "rpmbuild=rpm" "cpio=cpio" "reuse=reuse"
     "zip=zip" "gzip=gzip" "tar=tar" "valgrind=valgrind" "hyperfine=hyperfine" "wine=wine"
-    "x86_64-w64-mingw32-g++-posix=g++-mingw-w64-x86-64-posix")
+    "x86_64-w64-mingw32-g++-posix=g++-mingw-w64-x86-64-posix" "timeout=coreutils")
 if(EXISTS "${root}/.git")
     list(APPEND needed "git=git")
 endif()
@@ -242,3 +242,9 @@ file(WRITE "${dist}/SHA256SUMS" "${sums}")
 
 # 10. dist/ as users get it.
 run(${CMAKE_COMMAND} -P "${CMAKE_CURRENT_LIST_DIR}/verify.cmake")
+
+# 11. The Linux archives' programs on their machines' own Debian kernels (BOOT=OFF: not; a
+#     release made again from the same commit, whose bytes are the same, needs no new boots).
+if(NOT BOOT STREQUAL "OFF")
+    run(${CMAKE_COMMAND} -P "${CMAKE_CURRENT_LIST_DIR}/boot.cmake")
+endif()
