@@ -7,13 +7,14 @@
 #   reports_linux_machine(<machine> <prefix>)  sets <prefix>_<column> to each column of the
 #                                              machine's line: <prefix>_triple and so on
 #   reports_linux_machine_names(<var>)         sets <var> to the machines, in the table's order
+#   reports_linux_emulator(<var> <prefix>)     the command that runs the machine's programs
 
 # What an archive holds beside its programs, its pages, LICENSE, the README and the notices,
 # may weigh this much, in KiB, compressed.
 set(REPORTS_ARCHIVE_KIB 32)
 
 set(REPORTS_MACHINE_TABLE "${CMAKE_CURRENT_LIST_DIR}/machines.txt")
-set(REPORTS_MACHINE_COLUMNS machine uname triple musl arch suite qemu kib page)
+set(REPORTS_MACHINE_COLUMNS machine uname triple musl arch suite qemu kib page cpu older)
 file(STRINGS "${REPORTS_MACHINE_TABLE}" REPORTS_LINUX_MACHINES REGEX "^[^#]")
 if(NOT CMAKE_SCRIPT_MODE_FILE)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${REPORTS_MACHINE_TABLE}")
@@ -36,6 +37,16 @@ function(reports_linux_machine machine prefix)
         endif()
     endforeach()
     message(FATAL_ERROR "no Linux machine '${machine}' in cmake/machines.txt")
+endfunction()
+
+# reports_linux_emulator(<var> <prefix>) sets <var> to the command that runs a program of the
+# machine whose columns reports_linux_machine() set as <prefix>_*: qemu-user, on its oldest CPU.
+function(reports_linux_emulator var prefix)
+    set(command qemu-${${prefix}_qemu})
+    if(NOT ${prefix}_cpu STREQUAL "-")
+        list(APPEND command -cpu ${${prefix}_cpu})
+    endif()
+    set(${var} ${command} PARENT_SCOPE)
 endfunction()
 
 function(reports_linux_machine_names var)

@@ -113,6 +113,13 @@ foreach(machine IN LISTS machines)
         list(APPEND missing "README.md: a Download row for reports-V-linux-${machine}.tar.gz, "
              "with `${m_uname}`, as uname -m prints it there (cmake/machines.txt)")
     endif()
+    # It names the CPU that the tests run on, where qemu-user can model the oldest.
+    string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" cpu "${m_cpu}")
+    if(NOT m_cpu STREQUAL "-" AND NOT readme MATCHES
+                                  "\n[|] `reports-V-linux-${machine}[.]tar[.]gz` [|][^\n]*`${cpu}`")
+        list(APPEND missing "README.md: the Download row for reports-V-linux-${machine}.tar.gz "
+             "names its oldest CPU, as qemu-user models it: `${m_cpu}` (cmake/machines.txt)")
+    endif()
 endforeach()
 # Every release file that it names is one that the release makes, at this version.
 reports_release_files(release_files ${REPORTS_VERSION})

@@ -78,4 +78,4 @@ set(REPORTS_C_LIBRARY_DIR "${musl_lib}")
 # musl's static-pie start files leave undone.
 set(REPORTS_STARTUP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/linux-musl-relro.cpp)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${machine_qemu})
+reports_linux_emulator(CMAKE_CROSSCOMPILING_EMULATOR machine)
