@@ -9,7 +9,9 @@
 # and unless the README shows what the data files say: the set-up lines of tools/setup.txt as
 # tools/setup.cmake makes them, a Download row for each machine of cmake/machines.txt with
 # what uname -m prints there, and the version of cmake/version.cmake wherever it names one;
-# and unless every man page carries the date of that version's release in CHANGELOG.md.
+# and unless every man page carries the date of that version's release in CHANGELOG.md; and
+# unless the README's Licence section names every licence of the SPDX list that
+# cmake/components.txt gives what is linked into the programs.
 #   cmake -D ROOT=<source dir> -P check-documents.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -18,6 +20,7 @@ include(${ROOT}/cmake/version.cmake)
 include(${ROOT}/cmake/changelog.cmake)
 include(${ROOT}/tools/setup.cmake)
 include(${ROOT}/tools/release-files.cmake)
+include(${ROOT}/cmake/components.cmake)
 set(PROGRAMS ${REPORTS_PROGRAMS})
 
 file(READ "${ROOT}/README.md" readme)
@@ -119,6 +122,20 @@ foreach(machine IN LISTS machines)
                                   "\n[|] `reports-V-linux-${machine}[.]tar[.]gz` [|][^\n]*`${cpu}`")
         list(APPEND missing "README.md: the Download row for reports-V-linux-${machine}.tar.gz "
              "names its oldest CPU, as qemu-user models it: `${m_cpu}` (cmake/machines.txt)")
+    endif()
+endforeach()
+# The licences of what is linked, but those that the SPDX list lacks, each in backticks.
+string(REGEX MATCH "\n## Licence\n.*" licence_section "${readme}")
+reports_component_lines(linked linked)
+list(TRANSFORM linked REPLACE "^[^ ]+ [^ ]+ (.*)$" "\\1")
+string(REGEX MATCHALL "[A-Za-z][A-Za-z0-9.+-]+" terms "${linked}")
+list(REMOVE_DUPLICATES terms)
+list(FILTER terms EXCLUDE REGEX "^(AND|OR|WITH|NOASSERTION|LicenseRef-.*)$")
+foreach(term IN LISTS terms)
+    string(FIND "${licence_section}" "`${term}`" at)
+    if(at EQUAL -1)
+        list(APPEND missing "README.md: its Licence section names `${term}`, a licence of what "
+             "cmake/components.txt says is linked into the programs")
     endif()
 endforeach()
 # Every release file that it names is one that the release makes, at this version.
