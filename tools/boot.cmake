@@ -168,11 +168,17 @@ foreach(machine IN LISTS machines)
             list(APPEND skipped "${machine} on ${kernel}")
             continue()
         endif()
+        # The cache keeps the kernel only, and the name of its package.
         file(GLOB deb "${debs}/*.deb")
-        get_filename_component(package "${deb}" NAME)
-        execute_process(
-            COMMAND dpkg-deb --fsys-tarfile "${deb}"
-            COMMAND tar -x -C "${debs}" --wildcards "./boot/vmlinu*" COMMAND_ERROR_IS_FATAL ANY)
+        if(deb)
+            get_filename_component(package "${deb}" NAME)
+            file(WRITE "${debs}/package" "${package}\n")
+            execute_process(
+                COMMAND dpkg-deb --fsys-tarfile "${deb}"
+                COMMAND tar -x -C "${debs}" --wildcards "./boot/vmlinu*" COMMAND_ERROR_IS_FATAL ANY)
+            file(REMOVE ${deb})
+        endif()
+        file(STRINGS "${debs}/package" package LIMIT_COUNT 1)
         file(GLOB image "${debs}/boot/vmlinu*")
         list(GET image 0 image)
         set(${name}_machine ${machine})
@@ -193,7 +199,9 @@ endforeach()
 
 # Every boot, in parallel.
 list(LENGTH boots count)
-cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
+# As many at a time as the cores that it may use.
+execute_process(COMMAND nproc OUTPUT_VARIABLE cores OUTPUT_STRIP_TRAILING_WHITESPACE
+                                                    COMMAND_ERROR_IS_FATAL ANY)
 message(STATUS "booting ${count} kernels, ${cores} at a time")
 list(TRANSFORM boots APPEND .sh OUTPUT_VARIABLE scripts)
 list(JOIN scripts "\n" scripts)
