@@ -14,6 +14,7 @@ foreach(machine IN LISTS machines)
     if(IS_DIRECTORY "${bin}")
         list(APPEND platforms ${machine})
         reports_linux_emulator(emulator m)
+        string(REPLACE ";" "\\;" emulator "${emulator}") # one argument, a list
         list(APPEND arguments "-D${machine}_DIR=${bin}" "-D${machine}_EMULATOR=${emulator}")
     endif()
 endforeach()
