@@ -15,8 +15,9 @@
 #   reports_component_copyright(<var> <copyright file>)
 #   reports_component_cpe(<var> <name> <version>)
 #   reports_licence_text(<var> <LicenseRef> <copyright file>...)
+#   reports_conjunction(<var> <expression>...)
 # give what a component's copyright file declares, its copyright lines, its CPE (or nothing),
-# and the text of a licence that the SPDX list lacks. A package, object or licence name that
+# the text of a licence that the SPDX list lacks, and the conjunction of licence expressions. A package, object or licence name that
 # the table does not cover stops the release, so that no component comes in without its
 # licence.
 
@@ -137,17 +138,29 @@ function(reports_linked_components var)
     set(components)
     foreach(owner IN LISTS owners)
         string(MD5 key "${owner}")
-        set(licences ${licences_${key}})
-        list(REMOVE_DUPLICATES licences)
-        list(SORT licences)
-        list(JOIN licences " AND " licence)
-        if("NOASSERTION" IN_LIST licences)
-            set(licence NOASSERTION) # the whole is not known where a part is not
-        endif()
+        reports_conjunction(licence ${licences_${key}})
         list(APPEND components "${owner}|${licence}")
     endforeach()
     list(SORT components)
     set(${var} "${components}" PARENT_SCOPE)
+endfunction()
+
+# Sets <var> to the conjunction of the expressions <expression>..., each a conjunction itself,
+# with each term once; NOASSERTION where one of them is, as the whole is not known where a
+# part is not.
+function(reports_conjunction var)
+    set(terms)
+    foreach(expression IN LISTS ARGN)
+        string(REPLACE " AND " ";" expression "${expression}")
+        list(APPEND terms ${expression})
+    endforeach()
+    list(REMOVE_DUPLICATES terms)
+    list(SORT terms)
+    list(JOIN terms " AND " conjunction)
+    if(conjunction STREQUAL "" OR "NOASSERTION" IN_LIST terms)
+        set(conjunction NOASSERTION)
+    endif()
+    set(${var} "${conjunction}" PARENT_SCOPE)
 endfunction()
 
 # A DEP-5 copyright file: the names of its License fields, translated; a name that the table

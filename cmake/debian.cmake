@@ -7,9 +7,10 @@
 #                        [RESULT <var>])
 # downloads the .deb of each <package> (a name, or name=version) for <arch> from Debian
 # <suite> into <folder>, with its sum checked by apt, or, with DEPENDENCY, that of the first
-# package it depends on whose name begins with <prefix> (what a meta-package stands for today), and writes <folder>/distro, the suite's
-# Debian release as a package URL names it (debian-13). It leaves <folder> as it is where it
-# holds them already. Where one cannot be fetched, it fails, or with RESULT sets <var> to why.
+# package it depends on whose name begins with <prefix> (what a meta-package stands for
+# today), and writes <folder>/distro, the suite's Debian release as a package URL names it
+# (debian-13). It leaves <folder> as it is where it holds them already. Where one cannot be
+# fetched, it fails, or with RESULT sets <var> to why.
 #   reports_debian_distro(<var> <suite>|installed)
 # sets <var> to that name of <suite>, or of this machine's own release.
 

@@ -47,6 +47,14 @@ under_file_size_limit() {
     return "$(cat "$WORK.piped")"
 }
 ]])
+# reports_case_script(<var> <case>) sets <var> to the case's whole script: the functions, the
+# case's own lines, and the line that records its status in $WORK.status, as a shell reports it.
+function(reports_case_script var case)
+    set(${var}
+        "${REPORTS_CASE_FUNCTIONS}${REPORTS_CASE_${case}_SCRIPT}\necho $? >\"$WORK.status\"\n"
+        PARENT_SCOPE)
+endfunction()
+
 function(reports_case name expects script)
     cmake_parse_arguments(PARSE_ARGV 3 case "AT_ONCE" "REQUIRES;WINE;WINE_LIMIT" "")
     if(case_UNPARSED_ARGUMENTS OR NOT expects MATCHES "^(report|error .+|status [0-9]+)$"

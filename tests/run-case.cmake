@@ -76,14 +76,14 @@ file(WRITE "${empty}" "")
 # Runs the case's script, with the command as "$@", and sets status, err and took (in ms).
 # The shell records the script's status, as it reports a status, in a file of its own.
 function(run)
+    reports_case_script(script ${CASE})
     file(REMOVE "${WORK}.status")
     string(TIMESTAMP start "%s%f" UTC)
     execute_process(
         COMMAND
             ${CMAKE_COMMAND} -E env "WORK=${WORK}" "WAIT=${WAIT}" "LOCALE=${LOCALE}"
             "NUMBERS=${CMAKE_CURRENT_LIST_DIR}/numbers.txt"
-            "WITH_OUTPUT=${CMAKE_CURRENT_LIST_DIR}/with-output.pl" sh -c
-            "${REPORTS_CASE_FUNCTIONS}${${case}_SCRIPT}\necho $? >\"$WORK.status\"" sh ${ARGN}
+            "WITH_OUTPUT=${CMAKE_CURRENT_LIST_DIR}/with-output.pl" sh -c "${script}" sh ${ARGN}
         INPUT_FILE "${empty}"
         OUTPUT_FILE "${out}"
         ERROR_FILE "${err_file}"

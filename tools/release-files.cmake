@@ -13,6 +13,8 @@
 #   reports_release_members(<var> linux|windows|package)
 #   reports_shipped_readme(<README.md> <output>)   the README as the archives ship it
 #   reports_commit_files(<root> <folder>)          copies the commit's files into <folder>
+#   reports_unpack(<file> <folder>)                unpacks a release file into <folder>
+#   reports_tail(<var> <text> <length>)            the last <length> characters of <text>
 
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/programs.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/version.cmake)
@@ -145,4 +147,30 @@ function(reports_commit_files root folder)
         list(FILTER sources EXCLUDE REGEX "/(build|dist|[.]source-date-epoch|[.]release-version)$")
         file(COPY ${sources} DESTINATION "${folder}")
     endif()
+endfunction()
+
+# Unpacks a release file, or a Debian package, into <folder>, afresh.
+function(reports_unpack file folder)
+    file(REMOVE_RECURSE "${folder}")
+    file(MAKE_DIRECTORY "${folder}")
+    if(file MATCHES "[.]deb$")
+        execute_process(COMMAND dpkg-deb --extract "${file}" "${folder}" COMMAND_ERROR_IS_FATAL ANY)
+    elseif(file MATCHES "[.]rpm$")
+        execute_process(COMMAND rpm2cpio "${file}" COMMAND cpio --extract --make-directories --quiet
+                        WORKING_DIRECTORY "${folder}" COMMAND_ERROR_IS_FATAL ANY)
+    else()
+        execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${file}"
+                        WORKING_DIRECTORY "${folder}" COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+endfunction()
+
+# The end of a long output, for a failure's message.
+function(reports_tail var text length)
+    string(LENGTH "${text}" all)
+    math(EXPR from "${all} - ${length}")
+    if(from LESS 0)
+        set(from 0)
+    endif()
+    string(SUBSTRING "${text}" ${from} -1 tail)
+    set(${var} "${tail}" PARENT_SCOPE)
 endfunction()

@@ -1,7 +1,8 @@
 # SPDX-FileCopyrightText: 2026 The reports authors
 # SPDX-License-Identifier: MIT
 #
-# Builds, tests and packs every release file into dist/, then verifies dist/ as users get it,
+# Builds, tests and packs every release file into dist/, then verifies dist/ as users get it
+# and boots the Linux archives' programs on their machines' own kernels (tools/boot.cmake),
 # stopping at the first failure:
 #   cmake [-D SNAPSHOT=ON] [-D BOOT=OFF] -P tools/release.cmake
 #                                     (from a clone with no uncommitted change, or from the

@@ -14,7 +14,7 @@
 # <scratch> is a folder for unpacking the files.
 
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/components.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/../cmake/programs.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/release-files.cmake)
 
 # The SPDX licence list that the document's expressions are checked against (Debian's reuse
 # carries it), and its version.
@@ -37,39 +37,8 @@ function(reports_spdx_id var kind text)
     set(${var} "SPDXRef-${kind}-${text}" PARENT_SCOPE)
 endfunction()
 
-# Sets <var> to the conjunction of the expressions <expression>..., each a conjunction itself,
-# with each term once; NOASSERTION where one of them is.
-function(reports_conjunction var)
-    set(terms)
-    foreach(expression IN LISTS ARGN)
-        string(REPLACE " AND " ";" expression "${expression}")
-        list(APPEND terms ${expression})
-    endforeach()
-    list(REMOVE_DUPLICATES terms)
-    list(SORT terms)
-    list(JOIN terms " AND " conjunction)
-    if(conjunction STREQUAL "" OR "NOASSERTION" IN_LIST terms)
-        set(conjunction NOASSERTION)
-    endif()
-    set(${var} "${conjunction}" PARENT_SCOPE)
-endfunction()
-
-# Unpacks a release file into <folder>, whatever its kind.
-function(reports_unpack file folder)
-    file(REMOVE_RECURSE "${folder}")
-    file(MAKE_DIRECTORY "${folder}")
-    if(file MATCHES "[.]deb$")
-        execute_process(COMMAND dpkg-deb --extract "${file}" "${folder}" COMMAND_ERROR_IS_FATAL ANY)
-    elseif(file MATCHES "[.]rpm$")
-        execute_process(COMMAND rpm2cpio "${file}" COMMAND cpio --extract --make-directories --quiet
-                        WORKING_DIRECTORY "${folder}" COMMAND_ERROR_IS_FATAL ANY)
-    else()
-        execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${file}"
-                        WORKING_DIRECTORY "${folder}" COMMAND_ERROR_IS_FATAL ANY)
-    endif()
-endfunction()
-
-# The programs among <paths>: bin/<program>, <program>.exe.
+# Sets <var> to the program's file name where <path> is a program, bin/<program> or
+# <program>.exe, else to nothing.
 function(reports_program_path var path)
     set(${var} "" PARENT_SCOPE)
     foreach(program IN LISTS REPORTS_PROGRAMS)
@@ -102,6 +71,12 @@ function(reports_write_sbom sbom dist version scratch source)
 \"licenseConcluded\": \"MIT\", \"licenseDeclared\": \"MIT\", \"copyrightText\": \"${ours}\", \
 \"primaryPackagePurpose\": \"APPLICATION\" }")
     list(APPEND relationships "DOCUMENT DESCRIBES ${project}")
+
+    # The C library that the packages' programs are linked against, not a part of them.
+    execute_process(COMMAND gcc -print-file-name=libc.so.6 OUTPUT_VARIABLE libc
+                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    file(REAL_PATH "${libc}" libc)
+    reports_owner(libc "${libc}")
 
     reports_spdx_id(source_id Package "${source}")
     foreach(entry IN ITEMS "${source}=" ${ARGN})
@@ -142,12 +117,7 @@ function(reports_write_sbom sbom dist version scratch source)
                     set(linked MIT)
                     reports_linked_components(parts "${tree}/${program}.map")
                     if(file MATCHES "[.](deb|rpm)$")
-                        # The C library that the program is linked against, not a part of it.
-                        execute_process(COMMAND gcc -print-file-name=libc.so.6 OUTPUT_VARIABLE libc
-                                        OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-                        file(REAL_PATH "${libc}" libc)
-                        reports_owner(owner "${libc}")
-                        list(APPEND parts "${owner}|NOASSERTION|DYNAMIC_LINK")
+                        list(APPEND parts "${libc}|NOASSERTION|DYNAMIC_LINK")
                     endif()
                     foreach(part IN LISTS parts)
                         string(REPLACE "|" ";" fields "${part}")
@@ -224,13 +194,13 @@ function(reports_write_sbom sbom dist version scratch source)
             string(APPEND refs ", { \"referenceCategory\": \"SECURITY\", \
 \"referenceType\": \"cpe23Type\", \"referenceLocator\": \"${cpe}\" }")
         endif()
-        reports_json_string(version_json "${component_version}")
+        reports_json_string(component_version_json "${component_version}")
         reports_json_string(copyright_json "${copyright}")
         list(
             APPEND
             packages
             "{ \"SPDXID\": \"${component}\", \"name\": \"${name}\", \
-\"versionInfo\": ${version_json}, \"supplier\": \"Organization: Debian\", \
+\"versionInfo\": ${component_version_json}, \"supplier\": \"Organization: Debian\", \
 \"downloadLocation\": \"NOASSERTION\", \"filesAnalyzed\": false, \
 \"licenseConcluded\": \"${concluded}\", \"licenseDeclared\": \"${declared}\", \
 \"copyrightText\": ${copyright_json}, \"externalRefs\": [ ${refs} ], \

@@ -20,7 +20,7 @@
 #                   and gives every file inside each binary file with its sums
 #   cases.cmake     every shipped program passes the whole case table, and runs with RELRO
 #                   in effect on Linux
-#   source.cmake    the README's two lines pass in the unpacked source archive
+#   source.cmake    reuse lint and the README's two lines pass in the unpacked source archive
 
 cmake_minimum_required(VERSION 3.25)
 

@@ -8,8 +8,8 @@
 # folder, for the parts that follow: <scratch>/<machine>, <scratch>/windows, <scratch>/source.
 
 # Checks an archive: one top folder, named as the file; exactly <members> besides the folders
-# and the notices of licenses/ ("*": any); in a .tar.gz, every mode 644, or 755 for a folder or a file that <programs>
-# matches, owner 0, and every time SOURCE_DATE_EPOCH. A zip holds files only, whose times
+# and the notices of licenses/ ("*": any); in a .tar.gz, every mode 644, or 755 for a folder or
+# a file that <programs> matches, owner 0, and every time SOURCE_DATE_EPOCH. A zip holds files only, whose times
 # are local, to two seconds, and which have no owner.
 function(check_archive archive top members programs)
     get_filename_component(file "${archive}" NAME)
@@ -68,13 +68,6 @@ function(check_archive archive top members programs)
     set(failures ${failures} PARENT_SCOPE)
 endfunction()
 
-# Unpacks an archive into <dir>.
-function(unpack archive dir)
-    file(MAKE_DIRECTORY "${dir}")
-    execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${archive}"
-                    WORKING_DIRECTORY "${dir}" COMMAND_ERROR_IS_FATAL ANY)
-endfunction()
-
 # Each Linux archive: its files, and its weight.
 reports_release_members(linux_members linux)
 list(LENGTH REPORTS_PROGRAMS program_count)
@@ -92,7 +85,7 @@ foreach(machine IN LISTS machines)
         fail("${top}.tar.gz weighs ${size} bytes, more than ${program_count} programs of "
              "${m_kib} KiB (cmake/machines.txt) and ${REPORTS_ARCHIVE_KIB} KiB for the rest")
     endif()
-    unpack("${archive}" "${scratch}/${machine}")
+    reports_unpack("${archive}" "${scratch}/${machine}")
 endforeach()
 
 # The Windows archive.
@@ -101,7 +94,7 @@ set(archive "${dist}/${top}.zip")
 if(EXISTS "${archive}")
     reports_release_members(members windows)
     check_archive("${archive}" ${top} "${members}" "")
-    unpack("${archive}" "${scratch}/windows")
+    reports_unpack("${archive}" "${scratch}/windows")
 endif()
 
 # The source archive: its files are the commit's, whose executables keep their mode.
@@ -114,5 +107,5 @@ if(EXISTS "${archive}")
     list(TRANSFORM executables REPLACE "^\n?.* [^ /]+/" "")
     list(JOIN executables "|" executables)
     check_archive("${archive}" ${top} "*" "^(${executables})$")
-    unpack("${archive}" "${scratch}/source")
+    reports_unpack("${archive}" "${scratch}/source")
 endif()

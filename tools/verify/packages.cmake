@@ -3,8 +3,8 @@
 #
 # The verification's part on the packages (tools/verify.cmake): the .deb and the .rpm hold
 # exactly their files, and their fields name the package, its version, this machine and the
-# dependency on the C library. The .deb is unpacked into <scratch>/deb, for the parts that
-# follow.
+# dependency on the C library. The .deb is unpacked into <scratch>/deb, the .rpm into
+# <scratch>/rpm, for the parts that follow.
 
 reports_release_members(package_members package)
 string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" version_regex "${version}") # as a regex
@@ -29,10 +29,10 @@ if(EXISTS "${dist}/${deb}")
             fail("${deb}: its field ${name} is [${value}], not as ${wanted} says")
         endif()
     endforeach()
-    execute_process(COMMAND dpkg-deb --extract "${dist}/${deb}" "${scratch}/deb"
-                            COMMAND_ERROR_IS_FATAL ANY)
+    reports_unpack("${dist}/${deb}" "${scratch}/deb")
 endif()
 if(EXISTS "${dist}/${rpm}")
+    reports_unpack("${dist}/${rpm}" "${scratch}/rpm")
     execute_process(
         COMMAND rpm --query --package --queryformat "[%{FILEMODES:perms} %{FILENAMES}\n]"
                 "${dist}/${rpm}" OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)

@@ -13,7 +13,7 @@
 #   and every file inside each binary one has its right sums, and the .rpm's License tag is
 #   what the bill declares of it.
 
-include(${root}/tools/sbom.cmake) # the licence list, and the unpacking of the .rpm
+include(${root}/tools/sbom.cmake) # the licence list
 
 # The components that each kind of file must carry, and the licences of what its programs
 # take from each: "<regular expression of the Debian package's name>=<licence>,...". The Linux
@@ -33,16 +33,14 @@ set(carried_windows
 set(carried_package "^libc6-dev$=LicenseRef-LGPL-2.1-or-later-WITH-glibc-link-exception"
                     "^libgcc-[0-9]+-dev$=${gcc}")
 
-# The release files, and where the archives' part unpacked each, and the parts they must carry.
-if(EXISTS "${dist}/${rpm}")
-    reports_unpack("${dist}/${rpm}" "${scratch}/rpm")
-endif()
-set(shipments "${deb}=${scratch}/deb=package=" "${rpm}=${scratch}/rpm=package="
-              "reports-${version}-windows-x86_64.zip=${scratch}/windows=windows=")
+# The binary release files: "<file>=<where the parts before unpacked it>=<kind>=<arch>=<suite
+# of its components>", the arch and the suite for a Linux archive only.
+set(shipments "${deb}=${scratch}/deb=package==installed" "${rpm}=${scratch}/rpm=package==installed"
+              "reports-${version}-windows-x86_64.zip=${scratch}/windows=windows==installed")
 foreach(machine IN LISTS machines)
     reports_linux_machine(${machine} m)
-    list(APPEND shipments
-         "reports-${version}-linux-${machine}.tar.gz=${scratch}/${machine}=linux=${m_arch}")
+    list(APPEND shipments "reports-${version}-linux-${machine}.tar.gz=${scratch}/${machine}=linux=\
+${m_arch}=${m_suite}")
 endforeach()
 
 set(sbom "${dist}/reports-${version}.spdx.json")
@@ -206,9 +204,10 @@ foreach(file IN LISTS others)
     endif()
 endforeach()
 
-# The component that <id> names, as this machine finds it: <prefix>_version, the version of
-# the package that supplies it, and <prefix>_notice, its copyright file; empty where the
-# package is neither installed nor in its machine's suite.
+# The component that <id> names: <prefix>_name and <prefix>_version, as the bill names it, and,
+# as this machine finds it, <prefix>_found, the version of the package that supplies it, and
+# <prefix>_notice, its copyright file: the installed package's, or that of the version in
+# <suite>; both empty where the package is neither installed nor in the suite.
 function(find_component prefix id suite)
     string(JSON name GET "${element_${id}}" name)
     string(JSON version GET "${element_${id}}" versionInfo)
@@ -231,8 +230,7 @@ function(find_component prefix id suite)
             file(GLOB deb "${debs}/*.deb")
             execute_process(COMMAND dpkg-deb --field "${deb}" Version OUTPUT_VARIABLE found
                             OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-            execute_process(COMMAND dpkg-deb --extract "${deb}" "${debs}/root"
-                                    COMMAND_ERROR_IS_FATAL ANY)
+            reports_unpack("${deb}" "${debs}/root")
             set(notice "${debs}/root/usr/share/doc/${name}/copyright")
         endif()
     endif()
@@ -240,6 +238,25 @@ function(find_component prefix id suite)
     set(${prefix}_version "${version}" PARENT_SCOPE)
     set(${prefix}_found "${found}" PARENT_SCOPE)
     set(${prefix}_notice "${notice}" PARENT_SCOPE)
+endfunction()
+
+# carries(<what> <names> <patterns>) fails unless each of <patterns> matches one of <names>,
+# and each name is matched.
+function(carries what names patterns)
+    set(unmatched ${names})
+    foreach(pattern IN LISTS patterns)
+        set(matched ${names})
+        list(FILTER matched INCLUDE REGEX "${pattern}")
+        list(LENGTH matched count)
+        if(NOT count EQUAL 1)
+            fail("${what} match ${pattern} ${count} times, not once")
+        endif()
+        list(FILTER unmatched EXCLUDE REGEX "${pattern}")
+    endforeach()
+    if(unmatched)
+        fail("${what} hold beside what they must: ${unmatched}")
+    endif()
+    set(failures ${failures} PARENT_SCOPE)
 endfunction()
 
 # Each binary file: its files and their sums; the components that its programs STATIC_LINK
@@ -250,6 +267,7 @@ foreach(shipment IN LISTS shipments)
     list(GET shipment 1 dir)
     list(GET shipment 2 kind)
     list(GET shipment 3 arch)
+    list(GET shipment 4 suite)
     set(id ${package_${file}})
     if(NOT id OR NOT IS_DIRECTORY "${dir}")
         continue()
@@ -290,15 +308,6 @@ foreach(shipment IN LISTS shipments)
     differ("the bill of materials' files of ${file}, beside what it holds" "${listed}" "${inside}")
 
     # What the file must carry.
-    set(suite installed)
-    if(kind STREQUAL "linux")
-        foreach(machine IN LISTS machines)
-            reports_linux_machine(${machine} m)
-            if(m_arch STREQUAL arch)
-                set(suite ${m_suite})
-            endif()
-        endforeach()
-    endif()
     list(TRANSFORM carried_${kind} REPLACE "@ARCH@" "${arch}" OUTPUT_VARIABLE carried)
     list(TRANSFORM carried REPLACE "=.*$" "" OUTPUT_VARIABLE patterns)
     list(APPEND carried ${carried_${arch}})
@@ -334,30 +343,12 @@ foreach(shipment IN LISTS shipments)
             endif()
         endif()
     endforeach()
-    file(GLOB notices RELATIVE "${dir}" "${dir}/*/licenses/*")
-    list(TRANSFORM notices REPLACE "^.*/" "")
-    foreach(what IN ITEMS "linked components" "notices")
-        set(list ${names})
-        if(what STREQUAL "notices")
-            set(list ${notices})
-            if(kind STREQUAL "package")
-                continue() # a package has its own copyright file, and ships no notices
-            endif()
-        endif()
-        set(unmatched ${list})
-        foreach(pattern IN LISTS patterns)
-            set(matched ${list})
-            list(FILTER matched INCLUDE REGEX "${pattern}")
-            list(LENGTH matched count)
-            if(NOT count EQUAL 1)
-                fail("${file}: its ${what} match ${pattern} ${count} times, not once")
-            endif()
-            list(FILTER unmatched EXCLUDE REGEX "${pattern}")
-        endforeach()
-        if(unmatched)
-            fail("${file}: its ${what} hold beside what they must: ${unmatched}")
-        endif()
-    endforeach()
+    carries("${file}: its linked components" "${names}" "${patterns}")
+    if(NOT kind STREQUAL "package") # a package has its own copyright file, and ships no notices
+        file(GLOB notices RELATIVE "${dir}" "${dir}/*/licenses/*")
+        list(TRANSFORM notices REPLACE "^.*/" "")
+        carries("${file}: its notices" "${notices}" "${patterns}")
+    endif()
 endforeach()
 
 # The .rpm's License tag is what the bill declares of it.

@@ -29,12 +29,7 @@ if(IS_DIRECTORY "${source}")
                 ERROR_VARIABLE out
                 RESULT_VARIABLE status)
             if(NOT status EQUAL 0)
-                string(LENGTH "${out}" length)
-                math(EXPR from "${length} - 3000")
-                if(from LESS 0)
-                    set(from 0)
-                endif()
-                string(SUBSTRING "${out}" ${from} -1 tail)
+                reports_tail(tail "${out}" 3000)
                 fail("reports-${version}.tar.gz: the README's line fails in the unpacked source "
                      "(status ${status}): ${line}\n${tail}")
                 break()
