@@ -22,18 +22,20 @@ static_assert(x == 0.5);
 
 int main()
 {
-    // The whole report in one write, at the flush below, whatever the output is: a C library
-    // may otherwise write a line at a time, and a pipe keeps only a single write whole.
-    // If it cannot, the report still goes out, only in more writes.
-    (void)setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+    // The whole report in one write, at the flush below, and the error line in one write at
+    // the exit, whatever the output is: a C library may otherwise write a line at a time, or
+    // a byte at a time where it cannot allocate a buffer, and a pipe keeps only a single write
+    // whole. So each stream has a buffer of the program's own, which nothing can fail to give.
+    static char out[BUFSIZ]; // NOLINT(*-avoid-c-arrays): setvbuf takes C arrays
+    static char err[BUFSIZ]; // NOLINT(*-avoid-c-arrays)
+    (void)setvbuf(stdout, static_cast<char *>(out), _IOFBF, sizeof out);
+    (void)setvbuf(stderr, static_cast<char *>(err), _IOFBF, sizeof err);
 
     printf("Rovnice %0.0fx+%d=0 ma reseni x=%f\n", a, b, x);
 
-    // A report lost to a full disk or a closed pipe is not a success. The line is formatted
-    // whole, so that it too leaves in one write.
+    // A report lost to a full disk or a closed pipe is not a success.
     if (fflush(stdout) != 0 || ferror(stdout) != 0) {
         const int error = errno;
-        (void)setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
         (void)fprintf(stderr, "affine: %s\n", strerror(error)); // nothing is left to tell it to
         return 1;
     }

@@ -11,3 +11,7 @@ set(REPORTS_PROGRAMS
 )
 # The languages of the man pages beside English, each a folder man/<language>/.
 set(REPORTS_MAN_LANGUAGES cs)
+# The status with which a program refuses to start where it cannot make its relocated data
+# read-only, as glibc's loader does: the portable programs' start-up
+# (cmake/toolchains/linux-musl-relro.cpp), which their tests hold to it, and the documents.
+set(REPORTS_REFUSED_STATUS 127)

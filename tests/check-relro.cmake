@@ -26,6 +26,10 @@ endif()
 set(relro_start 0x${CMAKE_MATCH_2})
 set(relro_size 0x${CMAKE_MATCH_5})
 
+if(NOT EXISTS /proc/self/maps)
+    message(FATAL_ERROR "/proc is not mounted: the program's memory map cannot be read")
+endif()
+
 # A pipe holds 64 KiB: what head writes first fills it, so that the program's write waits.
 file(REMOVE "${WORK}.pid" "${WORK}.maps")
 execute_process(

@@ -3,11 +3,12 @@
 #
 # Runs one program in one case of the case table (cases.cmake) and judges what it did:
 #   cmake -D PROGRAM_NAME=<program> -D CASE=<case> [-D CRLF=ON] [-D WINE=ON] [-D RETRY=ON]
-#         [-D WAIT=<s>] [-D LOCALE=<locale>] [-D WORK=<file prefix>] -P run-case.cmake
-#         -- <command...>
+#         [-D EMULATED=ON] [-D SANITIZED=ON] [-D WAIT=<s>] [-D LOCALE=<locale>] [-D WORK=<file prefix>]
+#         -P run-case.cmake -- <command...>
 # CRLF: each line break of the report must come out as CR LF, as a text-mode standard output
 # writes it. WINE: the command runs a Windows program under Wine, and what the case table
-# says of Wine holds. WAIT (default 2) is the case's $WAIT. The locale case runs in LOCALE,
+# says of Wine holds. EMULATED: the command runs the program under an emulator, and
+# SANITIZED: a program built with the sanitizers, and what the case table says of each holds. WAIT (default 2) is the case's $WAIT. The locale case runs in LOCALE,
 # or is skipped without one.
 # Every case runs the same way: its script, with the command as "$@". With RETRY (which WINE
 # implies), a command that exits 1 with nothing on standard error may not have started, as
@@ -50,6 +51,14 @@ if(WINE)
     if(${case}_WINE)
         set(expects "${${case}_WINE}")
     endif()
+endif()
+if(EMULATED AND ${case}_EMULATOR_LIMIT)
+    message("skipped: a limit of emulators: ${${case}_EMULATOR_LIMIT}")
+    return()
+endif()
+if(SANITIZED AND ${case}_SANITIZER_LIMIT)
+    message("skipped: a limit of the sanitizers: ${${case}_SANITIZER_LIMIT}")
+    return()
 endif()
 if(${case}_REQUIRES STREQUAL "locale" AND NOT LOCALE)
     message("skipped: no Czech locale (cs_CZ.UTF-8) is installed")
@@ -118,6 +127,7 @@ function(as_hex_bytes var file)
     set(${var} "${hex}" PARENT_SCOPE)
 endfunction()
 
+# Each a status, as a shell reports it, or "signal <NAME>" (cases.cmake).
 function(expect_status expected)
     if(NOT status STREQUAL "${expected}")
         message(FATAL_ERROR "exit status ${status}, expected ${expected}; standard error:\n${err}")
@@ -147,8 +157,12 @@ elseif(expects MATCHES "^error (.+)$")
     if(NOT err STREQUAL line)
         message(FATAL_ERROR "standard error is not the one line [${line}]:\n[${err}]")
     endif()
-elseif(expects MATCHES "^status (.+)$")
-    expect_status(${CMAKE_MATCH_1})
+elseif(expects MATCHES "^status (.+)$|^signal ")
+    if(CMAKE_MATCH_1)
+        expect_status(${CMAKE_MATCH_1})
+    else()
+        expect_status("${expects}")
+    endif()
     if(NOT err STREQUAL "")
         message(FATAL_ERROR "standard error is not empty:\n${err}")
     endif()

@@ -77,8 +77,8 @@ poweroff -f
 list(JOIN cases " " list)
 string(REPLACE "@CASES@" "${list}" init "${init}")
 
-# What each case's run must print, as a regular expression: "<status> <sum of standard output>
-# <sum of standard error>".
+# What each case's run must print, as a regular expression: "<status, as its script records it>
+# <sum of standard output> <sum of standard error>".
 string(SHA256 nothing "")
 set(any "[0-9a-f]+")
 function(expected var case program)
@@ -91,6 +91,8 @@ function(expected var case program)
         set(line "1 ${any} ${error}")
     elseif(expects MATCHES "^status ([0-9]+)$")
         set(line "${CMAKE_MATCH_1} ${any} ${nothing}")
+    elseif(expects MATCHES "^signal ")
+        set(line "${expects} ${any} ${nothing}")
     endif()
     set(${var} "${line}" PARENT_SCOPE)
 endfunction()

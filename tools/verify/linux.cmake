@@ -30,10 +30,9 @@ foreach(machine IN LISTS machines)
                                 "${file}" OUTPUT_VARIABLE elf COMMAND_ERROR_IS_FATAL ANY)
         string(REGEX MATCHALL "\n +(Class|Data|Machine): +[^\n]+" program_kind "${elf}")
         if(NOT program_kind STREQUAL kind)
-            string(REGEX REPLACE "\n +" " " program_kind "${program_kind}")
-            string(REGEX REPLACE "\n +" " " kind "${kind}")
-            fail("${top}: bin/${program} is a program of [${program_kind}], not of ${machine}'s "
-                 "[${kind}]")
+            string(REGEX REPLACE "\n +" " " is "${program_kind}")
+            string(REGEX REPLACE "\n +" " " should "${kind}")
+            fail("${top}: bin/${program} is a program of [${is}], not of ${machine}'s [${should}]")
         endif()
         foreach(mark IN ITEMS "Type: +DYN" "\\(FLAGS_1\\)[^\n]* PIE" "\n +GNU_RELRO "
                               "\\(FLAGS\\)[^\n]*BIND_NOW" "\n +GNU_STACK [^\n]* RW +0x")
