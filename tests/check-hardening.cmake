@@ -11,7 +11,8 @@
 #         -D "APPLIED=<options>" -D PROGRAM_FILE=<file> -D UNHARDENED=<file>
 #         -D COMMANDS=<compile_commands.json> -D SOURCE=<file> -P check-hardening.cmake
 # The compile options that leave no mark are proven from what the compiler was given for
-# SOURCE, the program's main.cpp, as COMMANDS holds it.
+# SOURCE, the program's main.cpp, as COMMANDS holds it; a static-pie program's options must
+# not choose a CPU (-march=, -mcpu=, -mfpu=).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -148,6 +149,18 @@ foreach(rule IN
         list(APPEND failures "${option}: the compiler was given [${given}] last, by: ${command}")
     endif()
 endforeach()
+
+# A portable program is built for the cross compiler's default CPU, the baseline that its
+# machine table's cpu model is as old as, which the README promises: no option may choose
+# another (a distribution's own build may, for its own packages).
+if(LINKAGE STREQUAL "static-pie")
+    foreach(argument IN LISTS options)
+        if(argument MATCHES "^-m(arch|cpu|fpu)=")
+            list(APPEND failures "${argument}: a CPU other than the compiler's default, given by: "
+                 "${command}")
+        endif()
+    endforeach()
+endif()
 
 if(failures)
     list(JOIN failures "\n  " failures)
