@@ -163,7 +163,7 @@ reports_case(stdout-messages-least-data report [[with_least_data stdout-messages
 reports_case(
     stderr-messages-least-data "error No space left on device"
     [[with_least_data stderr-messages "$@"]] REQUIRES perl EMULATOR_LIMIT "${emulated}"
-                                                           SANITIZER_LIMIT "${shadow}")
+    SANITIZER_LIMIT "${shadow}")
 reports_case(stdout-closed "error Bad file descriptor" [["$@" >&-]])
 reports_case(stdout-stdin-closed "error Bad file descriptor" [["$@" >&- <&-]]
              WINE_LIMIT "${wine_takes}")
