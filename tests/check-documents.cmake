@@ -8,7 +8,9 @@
 # CHANGELOG.md that names it; unless the README's sections of programs are the programs' own;
 # and unless the README shows what the data files say: the set-up lines of tools/setup.txt as
 # tools/setup.cmake makes them, a Download row for each machine of cmake/machines.txt with
-# what uname -m prints there, and the version of cmake/version.cmake wherever it names one;
+# what uname -m prints there, a row of its kernel table for each machine that names exactly
+# the required kernels of cmake/kernels.txt, and the version of cmake/version.cmake wherever
+# it names one;
 # and unless every man page carries the date of that version's release in CHANGELOG.md; and
 # unless the README's Licence section names every licence of the SPDX list that
 # cmake/components.txt gives what is linked into the programs.
@@ -21,6 +23,7 @@ include(${ROOT}/cmake/changelog.cmake)
 include(${ROOT}/tools/setup.cmake)
 include(${ROOT}/tools/release-files.cmake)
 include(${ROOT}/cmake/components.cmake)
+include(${ROOT}/cmake/kernels.cmake)
 set(PROGRAMS ${REPORTS_PROGRAMS})
 
 file(READ "${ROOT}/README.md" readme)
@@ -122,6 +125,25 @@ foreach(machine IN LISTS machines)
                                   "\n[|] `reports-V-linux-${machine}[.]tar[.]gz` [|][^\n]*`${cpu}`")
         list(APPEND missing "README.md: the Download row for reports-V-linux-${machine}.tar.gz "
              "names its oldest CPU, as qemu-user models it: `${m_cpu}` (cmake/machines.txt)")
+    endif()
+endforeach()
+# The kernel table: a row for each machine, its required kernels in the table's order.
+reports_kernels(kernels)
+foreach(machine IN LISTS machines)
+    set(entries)
+    foreach(line IN LISTS kernels)
+        reports_kernel("${line}" k)
+        if(k_machine STREQUAL machine AND k_need STREQUAL "required")
+            reports_kernel_entry(entry k)
+            list(APPEND entries "${entry}")
+        endif()
+    endforeach()
+    list(JOIN entries ", " entries)
+    set(row "| ${machine} | ${entries} |")
+    if(entries AND NOT row IN_LIST readme_lines)
+        list(APPEND missing
+             "README.md: the kernel table's row of ${machine}, as cmake/kernels.txt "
+             "makes it:\n    ${row}")
     endif()
 endforeach()
 # The licences of what is linked, but those that the SPDX list lacks, each in backticks.

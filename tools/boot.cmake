@@ -12,9 +12,12 @@
 # qemu-system, all of them in parallel, each ended after BOOT_SECONDS (default 600). Each
 # report must be byte for byte the expected one, each status and standard error line as the
 # case table says, uname -m the machine table's (where the kernel is of the machine's own
-# architecture: i686 programs on an amd64 kernel see x86_64), and the page size that the programs see the
-# kernel table's. It prints each kernel's version and page size, and fails naming each
-# kernel and case that did not pass; a kernel that cannot be fetched is skipped, saying why.
+# architecture: i686 programs on an amd64 kernel see x86_64), uname -r of the kernel table's
+# version of Linux, and the page size that the programs see the kernel table's. It prints each
+# kernel's version and page size, and fails naming each kernel and case that did not pass (a
+# kernel where every case failed alike in one line), each required kernel that cannot be
+# fetched, and where dist/ holds no Linux archive of this commit; an optional kernel that
+# cannot be fetched is skipped, saying why.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -28,6 +31,7 @@ endif()
 get_filename_component(dist "${DIST}" ABSOLUTE)
 include(${CMAKE_CURRENT_LIST_DIR}/release-files.cmake)
 include(${root}/cmake/debian.cmake)
+include(${root}/cmake/kernels.cmake)
 include(${root}/tests/cases.cmake)
 reports_release_epoch(epoch "${root}")
 set(ENV{SOURCE_DATE_EPOCH} ${epoch})
@@ -99,9 +103,10 @@ endfunction()
 
 # An initramfs for each machine whose archive dist/ holds.
 set(boots)
+set(images)
 set(skipped)
 set(failures)
-file(STRINGS "${root}/cmake/kernels.txt" kernels REGEX "^[^#]")
+reports_kernels(kernels)
 foreach(machine IN LISTS machines)
     reports_linux_machine(${machine} m)
     set(top reports-${version}-linux-${machine})
@@ -110,6 +115,7 @@ foreach(machine IN LISTS machines)
         continue()
     endif()
     set(image "${scratch}/${machine}")
+    list(APPEND images ${machine})
     file(MAKE_DIRECTORY "${image}/bin" "${image}/cases")
     execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${archive}" "${top}/bin"
                     WORKING_DIRECTORY "${scratch}" COMMAND_ERROR_IS_FATAL ANY)
@@ -142,18 +148,10 @@ foreach(machine IN LISTS machines)
 
     # Each of its kernels.
     foreach(line IN LISTS kernels)
-        string(REGEX MATCH "^([^ ]+) +([^ ]+) +([^ ]+) +([^ ]+) +([^ ]+) +([^ ]+) +([^ ]+) +(.+)$"
-                     fields "${line}")
-        if(NOT CMAKE_MATCH_1 STREQUAL machine)
+        reports_kernel("${line}" k)
+        if(NOT k_machine STREQUAL machine)
             continue()
         endif()
-        set(k_arch ${CMAKE_MATCH_2})
-        set(k_suite ${CMAKE_MATCH_3})
-        set(k_package ${CMAKE_MATCH_4})
-        set(k_page ${CMAKE_MATCH_5})
-        set(k_qemu ${CMAKE_MATCH_6})
-        set(k_console ${CMAKE_MATCH_7})
-        set(k_options ${CMAKE_MATCH_8})
         set(kernel "${k_suite}/${k_package}:${k_arch}")
         find_program(qemu_${k_qemu} qemu-system-${k_qemu})
         if(NOT qemu_${k_qemu})
@@ -164,9 +162,13 @@ foreach(machine IN LISTS machines)
         set(debs "${cache}/${k_suite}-${k_package}-${k_arch}")
         reports_debian_fetch("${debs}" ${k_suite} ${k_arch} ${k_package} DEPENDENCY linux-image-
                              RESULT why)
-        if(why)
-            message(STATUS "skipped: ${machine} on ${kernel}: ${why}")
+        if(why AND k_need STREQUAL "optional")
+            message(STATUS "skipped: ${machine} on ${kernel}, which is optional: ${why}")
             list(APPEND skipped "${machine} on ${kernel}")
+            continue()
+        elseif(why)
+            message(STATUS "FAILED: ${machine} on ${kernel}: ${why}")
+            list(APPEND failures "${machine} on ${kernel}: ${why}")
             continue()
         endif()
         # The cache keeps the kernel only, and the name of its package.
@@ -184,6 +186,7 @@ foreach(machine IN LISTS machines)
         list(GET image 0 image)
         set(${name}_machine ${machine})
         set(${name}_page ${k_page})
+        set(${name}_linux ${k_linux})
         # A 32-bit program on a 64-bit kernel sees the kernel's machine.
         set(${name}_uname ${m_uname})
         if(NOT k_arch STREQUAL m_arch)
@@ -197,6 +200,11 @@ ${k_options} -kernel '${image}' -initrd '${scratch}/${machine}.cpio.gz' \
 -append 'console=${k_console} panic=-1 rdinit=/init' </dev/null >'${scratch}/${name}.log' 2>&1\n")
     endforeach()
 endforeach()
+
+if(NOT images)
+    message(FATAL_ERROR "${dist} holds no Linux archive of ${version}, the release of this "
+                        "commit: nothing to boot")
+endif()
 
 # Every boot, in parallel.
 list(LENGTH boots count)
@@ -232,6 +240,9 @@ foreach(boot IN LISTS boots)
             if(${boot}_uname AND NOT CMAKE_MATCH_1 STREQUAL ${boot}_uname)
                 list(APPEND problems "uname -m says ${CMAKE_MATCH_1}, not ${${boot}_uname}")
             endif()
+            if(NOT release MATCHES "^${${boot}_linux}[.]")
+                list(APPEND problems "uname -r says ${release}, not Linux ${${boot}_linux}")
+            endif()
         elseif(line MATCHES "^@@ page ([0-9]*)$")
             set(page ${CMAKE_MATCH_1})
             if(NOT page STREQUAL ${boot}_page)
@@ -239,17 +250,36 @@ foreach(boot IN LISTS boots)
             endif()
         endif()
     endforeach()
+    # The cases that failed; where all did, alike, one line says so.
+    set(wrong)
+    set(runs 0)
+    set(statuses)
     foreach(case IN LISTS cases)
         foreach(program IN LISTS REPORTS_PROGRAMS)
+            math(EXPR runs "${runs} + 1")
             expected(wanted ${case} ${program})
             string(REGEX MATCH "@@ case ${case} ${program} ([^;]*)" got "${lines}")
             set(got "${CMAKE_MATCH_1}")
             if(NOT got MATCHES "^${wanted}$")
-                list(APPEND problems "${program} in case ${case}: [${got}] (status, sums of "
-                     "standard output and error), not [${wanted}]")
+                string(CONCAT entry "${program} in case ${case}: [${got}] (status, sums of "
+                              "standard output and error), not [${wanted}]")
+                list(APPEND wrong "${entry}")
+                set(status "${got}")
+                if(got MATCHES "^(.*) [0-9a-f]+ [0-9a-f]+$")
+                    set(status "${CMAKE_MATCH_1}")
+                endif()
+                list(APPEND statuses "[${status}]")
             endif()
         endforeach()
     endforeach()
+    list(LENGTH wrong failed)
+    list(REMOVE_DUPLICATES statuses)
+    list(LENGTH statuses kinds)
+    if(failed GREATER 1 AND failed EQUAL runs AND kinds EQUAL 1)
+        list(APPEND problems "every program failed in every case, with the status ${statuses}")
+    else()
+        list(APPEND problems ${wrong})
+    endif()
     if(problems)
         list(JOIN problems "\n    " problems)
         list(APPEND failures "${kernel}:\n    ${problems}")
@@ -262,6 +292,9 @@ file(REMOVE_RECURSE "${scratch}")
 
 list(LENGTH skipped count)
 message(STATUS "${passed} kernels passed in ${took} s, ${count} skipped")
+if(passed EQUAL 0 AND NOT failures)
+    message(FATAL_ERROR "no kernel was booted: cmake/kernels.txt names none that could be")
+endif()
 if(failures)
     list(LENGTH failures count)
     list(JOIN failures "\n  " failures)
