@@ -62,8 +62,8 @@ function(reports_debian_fetch folder suite arch)
 cd "$REPORTS_DEBS" && export APT_CONFIG="$MMDEBSTRAP_APT_CONFIG" || exit
 for meta in $REPORTS_WANTED
 do
-    name=${meta%:*} rest=${meta%:*}
-    rest=${rest#"$REPORTS_PREFIX"}
+    name=${meta%:*}
+    rest=${name#"$REPORTS_PREFIX"}
     for candidate in $(
         for version in $(apt-cache madison "$name" | awk '{ print $3 }')
         do

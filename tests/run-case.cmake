@@ -3,13 +3,13 @@
 #
 # Runs one program in one case of the case table (cases.cmake) and judges what it did:
 #   cmake -D PROGRAM_NAME=<program> -D CASE=<case> [-D CRLF=ON] [-D WINE=ON] [-D RETRY=ON]
-#         [-D EMULATED=ON] [-D SANITIZED=ON] [-D WAIT=<s>] [-D LOCALE=<locale>] [-D WORK=<file prefix>]
-#         -P run-case.cmake -- <command...>
+#         [-D EMULATED=ON] [-D SANITIZED=ON] [-D WAIT=<s>] [-D LOCALE=<locale>]
+#         [-D WORK=<file prefix>] -P run-case.cmake -- <command...>
 # CRLF: each line break of the report must come out as CR LF, as a text-mode standard output
 # writes it. WINE: the command runs a Windows program under Wine, and what the case table
-# says of Wine holds. EMULATED: the command runs the program under an emulator, and
-# SANITIZED: a program built with the sanitizers, and what the case table says of each holds. WAIT (default 2) is the case's $WAIT. The locale case runs in LOCALE,
-# or is skipped without one.
+# says of Wine holds. EMULATED: the command runs the program under an emulator; SANITIZED:
+# the program is built with the sanitizers; what the case table says of each holds. WAIT
+# (default 2) is the case's $WAIT. The locale case runs in LOCALE, or is skipped without one.
 # Every case runs the same way: its script, with the command as "$@". With RETRY (which WINE
 # implies), a command that exits 1 with nothing on standard error may not have started, as
 # about one Wine start-up in ten thousand does not: where the case expects otherwise, it runs

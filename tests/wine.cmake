@@ -25,16 +25,16 @@
 # where wine32 is installed, which loses a 64-bit program's exit status.
 
 if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
-    set(cache "$ENV{XDG_CACHE_HOME}/reports")
+    set(wine_cache "$ENV{XDG_CACHE_HOME}/reports")
 else()
-    set(cache "$ENV{HOME}/.cache/reports")
+    set(wine_cache "$ENV{HOME}/.cache/reports")
 endif()
-set(REPORTS_WINE_TEMPLATE "${cache}/wine")
-string(MD5 run "${CMAKE_BINARY_DIR}")
-set(REPORTS_WINE_PREFIX "${cache}/wine-runs/${run}")
+set(wine_template "${wine_cache}/wine")
+string(MD5 wine_run "${CMAKE_BINARY_DIR}")
+set(wine_prefix "${wine_cache}/wine-runs/${wine_run}")
 find_program(REPORTS_WINE64 wine64 PATHS /usr/lib/wine)
-set(wine_environment "WINEPREFIX=${REPORTS_WINE_PREFIX}" "WINELOADER=${REPORTS_WINE64}"
-                     WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=")
+set(wine_environment "WINEPREFIX=${wine_prefix}" "WINELOADER=${REPORTS_WINE64}" WINEDEBUG=-all
+                     "WINEDLLOVERRIDES=mscoree,mshtml=")
 # env opens no descriptor of its own, so that a case with a closed standard output stays so.
 set(REPORTS_WINE env ${wine_environment} ${REPORTS_WINE64})
 
@@ -45,7 +45,7 @@ function(reports_add_wine_fixture name program file)
     add_test(
         NAME ${name}
         COMMAND
-            env ${wine_environment} "TEMPLATE=${REPORTS_WINE_TEMPLATE}" sh -c [[
+            env ${wine_environment} "TEMPLATE=${wine_template}" sh -c [[
         mkdir -p "$TEMPLATE" &&
         flock "$TEMPLATE.lock" sh -c '
             [ -e "$TEMPLATE/system.reg" ] ||
