@@ -1,8 +1,9 @@
 # SPDX-FileCopyrightText: 2026 The reports authors
 # SPDX-License-Identifier: MIT
 #
-# The kernel table, cmake/kernels.txt, for CMake: the boots (tools/boot.cmake) and the README's
-# kernel table (tests/check-documents.cmake) read it through this.
+# The kernel table, cmake/kernels.txt, for CMake: the test of the README's kernel table
+# (tests/check-documents.cmake) reads it through this, and the boots in Python through their
+# own reader (tools/release/common.py).
 #   reports_kernels(<var>)                  sets <var> to the table's lines, each a kernel
 #   reports_kernel(<line> <prefix>)         sets <prefix>_<column> to each column of the line;
 #                                           it fails where the kernel's pages are larger than

@@ -1,0 +1,323 @@
+# SPDX-FileCopyrightText: 2026 The reports authors
+# SPDX-License-Identifier: MIT
+"""What a release is made of, for the release driver, its verification and the boots.
+
+Each name comes from its one source: the plain tables (cmake/machines.txt, cmake/kernels.txt),
+the build's CMake data, which tools/release/facts.cmake gives, CHANGELOG.md, the time stamp of
+the commit, and the packages' machine, from dpkg and uname.
+"""
+
+import functools
+import hashlib
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import zipfile
+from datetime import datetime, timezone
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+
+
+class Stop(Exception):
+    """A fault that ends the command, with its message."""
+
+
+def run(*command, cwd=ROOT, output=False, check=True, **options):
+    """Runs a command; with output, returns its standard output as text."""
+    if output:
+        options.setdefault("stdout", subprocess.PIPE)
+    done = subprocess.run(
+        [str(part) for part in command], cwd=cwd, check=False, text=True, **options
+    )
+    if check and done.returncode != 0:
+        raise Stop(f"{' '.join(map(str, command))} failed with status {done.returncode}")
+    return done.stdout if output else done
+
+
+def first_line(*command):
+    """The first line of a command's output."""
+    return run(*command, output=True).strip()
+
+
+def sha256(path):
+    with open(path, "rb") as file:
+        return hashlib.file_digest(file, "sha256").hexdigest()
+
+
+def digest(path, algorithm):
+    with open(path, "rb") as file:
+        return hashlib.file_digest(file, algorithm.lower()).hexdigest()
+
+
+def tail(text, length):
+    """The end of a long output, for a failure's message."""
+    return text[-length:]
+
+
+def table(path):
+    """The rows of a plain table, each a dict by the names of its header: the comment line just
+    before its first row. Columns are separated by spaces; the last runs to the end of the line.
+    """
+    header = None
+    rows = []
+    for number, line in enumerate(Path(path).read_text(encoding="utf-8").splitlines(), 1):
+        if line.startswith("#"):
+            if not rows:
+                header = line[1:].split()
+            continue
+        if not line.strip():
+            continue
+        values = line.split(None, len(header) - 1)
+        if len(values) < len(header):
+            missing = header[len(values)]
+            raise Stop(f"{path}:{number}: the line [{line}] has no column {missing}")
+        rows.append(dict(zip(header, values)))
+    return rows
+
+
+MACHINES = ROOT / "cmake" / "machines.txt"
+KERNELS = ROOT / "cmake" / "kernels.txt"
+
+
+@functools.cache
+def machines():
+    """The Linux machines of the portable archives, by name, in the table's order."""
+    return {row["machine"]: row for row in table(MACHINES)}
+
+
+def emulator(machine):
+    """The command that runs a program of <machine>: qemu-user, on its oldest CPU."""
+    command = [f"qemu-{machine['qemu']}"]
+    if machine["cpu"] != "-":
+        command += ["-cpu", machine["cpu"]]
+    return command
+
+
+@functools.cache
+def kernels():
+    """The kernels that the boots run the archives' programs on."""
+    rows = table(KERNELS)
+    for row in rows:
+        if row["need"] not in ("required", "optional"):
+            raise Stop(f"{KERNELS}: the line of {row['package']} is neither required nor optional")
+        machine = machines()[row["machine"]]
+        if int(row["page"]) > int(machine["page"]):
+            raise Stop(
+                f"{KERNELS}: {row['suite']}'s {row['package']}:{row['arch']} has {row['page']} KiB"
+                f" pages, more than the {machine['page']} KiB that the page column of"
+                f" {row['machine']} in cmake/machines.txt aligns its programs to"
+            )
+    return rows
+
+
+@functools.cache
+def facts():
+    """The build's CMake data: the programs, the man pages' languages, the version, the
+    archive's allowance and the case table, with each case's script in facts()["scripts"]."""
+    folder = Path(tempfile.mkdtemp(prefix="reports-facts-"))
+    try:
+        run("cmake", "-D", f"OUT={folder}", "-P", ROOT / "tools" / "release" / "facts.cmake")
+        data = json.loads((folder / "facts.json").read_text(encoding="utf-8"))
+        data["scripts"] = {
+            case["name"]: (folder / "cases" / case["name"]).read_text(encoding="utf-8")
+            for case in data["cases"]
+        }
+    finally:
+        shutil.rmtree(folder)
+    return data
+
+
+def overview_pages(tree, folder):
+    """Writes <folder>/<language>/reports.7 ("." for English) from <tree>'s man pages, as the
+    build makes the overview pages."""
+    run(
+        "cmake",
+        "-D",
+        f"OUT={folder}",
+        "-D",
+        f"PAGES={tree}",
+        "-P",
+        ROOT / "tools" / "release" / "facts.cmake",
+        stdout=subprocess.DEVNULL,
+    )
+    return Path(folder) / "overview"
+
+
+def epoch(root=ROOT):
+    """SOURCE_DATE_EPOCH where it is set, else the last commit's time, or in the source archive
+    the one that it carries in .source-date-epoch."""
+    if "SOURCE_DATE_EPOCH" in os.environ:
+        value = os.environ["SOURCE_DATE_EPOCH"]
+    elif (root / ".git").exists():
+        value = first_line("git", "-C", root, "log", "-1", "--format=%ct")
+    elif (root / ".source-date-epoch").exists():
+        value = (root / ".source-date-epoch").read_text().splitlines()[0]
+    else:
+        raise Stop("no SOURCE_DATE_EPOCH: not a git clone, nor a source archive")
+    if not re.fullmatch(r"[0-9]+", value):
+        raise Stop(f"SOURCE_DATE_EPOCH '{value}' is not a number of seconds")
+    return int(value)
+
+
+def unreleased(changelog):
+    """The number of items in CHANGELOG.md's Unreleased section."""
+    count, inside = 0, False
+    for line in Path(changelog).read_text(encoding="utf-8").splitlines():
+        if line.startswith("## "):
+            inside = line == "## [Unreleased]"
+        elif inside and line.startswith("- "):
+            count += 1
+    return count
+
+
+def version(root, seconds):
+    """The version that the release files carry, and why it is a snapshot (or "").
+
+    The tree is the release of cmake/version.cmake's version where its commit is tagged
+    v<version> and CHANGELOG.md has no unreleased change; else it is a snapshot,
+    <version>+snapshot.<YYYYMMDD>.<HHMMSS> at <seconds>, which sorts after <version> and before
+    the next. The source archive carries the name in .release-version, so that a release made
+    from it is the same."""
+    release = facts()["version"]
+    if (root / ".release-version").exists():
+        name = (root / ".release-version").read_text().splitlines()[0]
+        return name, "" if name == release else "it is the source of a snapshot"
+    count = unreleased(root / "CHANGELOG.md")
+    why = ""
+    if count > 0:
+        why = f"CHANGELOG.md has {count} unreleased changes"
+    elif not (root / ".git").exists():
+        why = "it is not a git clone, nor a source archive"
+    elif (
+        f"v{release}"
+        not in run("git", "-C", root, "tag", "--points-at", "HEAD", output=True).split()
+    ):
+        why = f"its commit is not tagged v{release}"
+    if not why:
+        return release, ""
+    stamp = datetime.fromtimestamp(seconds, timezone.utc).strftime("%Y%m%d.%H%M%S")
+    return f"{release}+snapshot.{stamp}", why
+
+
+def packages(name):
+    """The file names of the Debian package and the RPM, as CPack names them for this machine."""
+    deb = first_line("dpkg", "--print-architecture")
+    rpm = first_line("uname", "-m")
+    return f"reports_{name}_{deb}.deb", f"reports-{name}-1.{rpm}.rpm"
+
+
+def release_files(name):
+    """Every file of dist/, sorted."""
+    files = [
+        *packages(name),
+        f"reports-{name}-windows-x86_64.zip",
+        f"reports-{name}.tar.gz",
+        f"reports-{name}.spdx.json",
+        "SHA256SUMS",
+    ]
+    files += [f"reports-{name}-linux-{machine}.tar.gz" for machine in machines()]
+    return sorted(files)
+
+
+def members(kind):
+    """The files that <kind> holds, sorted, beside those of licenses/: bin/<program> and the man
+    pages for a Linux archive (linux), <program>.exe for the Windows one (windows), and what is
+    installed under usr/ for the packages (package); LICENSE and README.md in an archive."""
+    programs = facts()["programs"]
+    if kind == "windows":
+        files = [f"{program}.exe" for program in programs]
+    else:
+        files = [f"bin/{program}" for program in programs]
+        for language in ["", *facts()["languages"]]:
+            section = f"share/man/{language}/" if language else "share/man/"
+            files += [f"{section}man1/{program}.1.gz" for program in programs]
+            files.append(f"{section}man7/reports.7.gz")
+    if kind == "package":
+        files += ["share/doc/reports/copyright", "share/doc/reports/changelog.gz"]
+    else:
+        files += ["LICENSE", "README.md"]
+    return sorted(files)
+
+
+def program_name(path):
+    """The program's file name where <path> is a program, bin/<program> or <program>.exe."""
+    for program in facts()["programs"]:
+        if re.search(rf"(^|/)bin/{program}$|(^|/){program}\.exe$", path):
+            return Path(path).name
+    return None
+
+
+def shipped_readme(text):
+    """The README as the archives ship it, without the files that it links to, the pictures
+    and the documents of the source: a picture becomes its description, and a link the text
+    that it stands on, which names the file of the source archive."""
+    text = re.sub(r"!\[([^]]*)\]\([^)]*\)", r"\1", text)
+    return re.sub(r"\[([^]]*)\]\([^)]*\)", r"\1", text)
+
+
+def commit_files(root, folder):
+    """Copies the commit's files into <folder>: git's, or, outside git (in an unpacked source
+    archive), the tree's, but what the build and the release add."""
+    folder.mkdir(parents=True, exist_ok=True)
+    if (root / ".git").exists():
+        archive = subprocess.Popen(
+            ["git", "-C", root, "archive", "--format=tar", "HEAD"], stdout=subprocess.PIPE
+        )
+        run("tar", "-x", "-C", folder, stdin=archive.stdout)
+        if archive.wait() != 0:
+            raise Stop("git archive failed")
+        return
+    added = {"build", "dist", ".source-date-epoch", ".release-version"}
+    for entry in sorted(root.iterdir()):
+        if entry.name in added:
+            continue
+        if entry.is_dir() and not entry.is_symlink():
+            shutil.copytree(
+                entry,
+                folder / entry.name,
+                symlinks=True,
+                ignore=shutil.ignore_patterns("__pycache__"),
+            )
+        else:
+            shutil.copy2(entry, folder / entry.name, follow_symlinks=False)
+
+
+def unpack(file, folder):
+    """Unpacks a release file, or a Debian package, into <folder>, afresh."""
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    name = str(file)
+    if name.endswith(".deb"):
+        run("dpkg-deb", "--extract", file, folder)
+    elif name.endswith(".rpm"):
+        payload = subprocess.Popen(["rpm2cpio", file], stdout=subprocess.PIPE)
+        run("cpio", "--extract", "--make-directories", "--quiet", cwd=folder, stdin=payload.stdout)
+        if payload.wait() != 0:
+            raise Stop(f"rpm2cpio {file} failed")
+    elif name.endswith(".zip"):
+        with zipfile.ZipFile(file) as archive:
+            archive.extractall(folder)
+    else:
+        run("tar", "-xf", file, cwd=folder)
+
+
+def files_below(folder):
+    """The files below <folder>, relative to it, sorted."""
+    found = []
+    for top, _, names in os.walk(folder):
+        found += [os.path.relpath(os.path.join(top, name), folder) for name in names]
+    return sorted(found)
+
+
+def say(text):
+    print(f"-- {text}", flush=True)
+
+
+def stop(text):
+    print(f"error: {text}", file=sys.stderr, flush=True)
+    sys.exit(1)

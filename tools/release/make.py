@@ -1,0 +1,262 @@
+# SPDX-FileCopyrightText: 2026 The reports authors
+# SPDX-License-Identifier: MIT
+"""Builds, tests and packs every release file into dist/, then verifies dist/ as users get it.
+
+It runs from a clone with no uncommitted change, or from the source archive, and stops at the
+first failure. A release of the version is made from its tagged commit (RELEASING.md); from
+any other commit, the files are a snapshot, named <version>+snapshot.<date>.<time>, which it
+makes with --snapshot only, so that no two releases of one version differ. Each file is built
+through the presets, and passes every test before it is packed:
+  reports_V_<arch>.deb, reports-V-1.<arch>.rpm   the default preset's packages, linked
+                                    dynamically against the system's C library
+  reports-V-linux-M.tar.gz          the linux preset's static programs for each machine M of
+                                    cmake/machines.txt, linked against musl
+  reports-V-windows-x86_64.zip      the windows preset's .exe files
+  reports-V.tar.gz                  the source: the commit, and the time stamp it builds with
+  reports-V.spdx.json               what each file holds, in SPDX 2.3
+  SHA256SUMS                        the sums of all the others, for sha256sum -c
+Last it boots the Linux archives' programs on their machines' own kernels (but with
+--no-boot). Every file is the same, byte for byte, for the same commit: each time stamp is
+SOURCE_DATE_EPOCH (by default the last commit's time, or in the source archive the one it
+carries), each mode is set here, and the build runs in UTC, in the C.UTF-8 locale, with umask
+022. docs/release.md tells more.
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+from pathlib import Path
+
+import boot
+import components
+import sbom
+import verify
+from common import (
+    ROOT,
+    Stop,
+    commit_files,
+    epoch,
+    machines,
+    packages,
+    run,
+    say,
+    sha256,
+    shipped_readme,
+    version,
+)
+
+DIST = ROOT / "dist"
+WORK = ROOT / "build" / "release"
+STAGE = WORK / "stage"
+
+
+def lacking():
+    """The Debian packages of the release that are not installed: the tools of the README's
+    release line, each machine's cross compiler, qemu-user and musl, and each kernel's
+    qemu-system."""
+    needed = {
+        "file": "file",
+        "dpkg-shlibdeps": "dpkg-dev",
+        "dpkg-deb": "dpkg",
+        "rpmbuild": "rpm",
+        "cpio": "cpio",
+        "reuse": "reuse",
+        "zip": "zip",
+        "gzip": "gzip",
+        "tar": "tar",
+        "valgrind": "valgrind",
+        "hyperfine": "hyperfine",
+        "wine": "wine",
+        "x86_64-w64-mingw32-g++-posix": "g++-mingw-w64-x86-64-posix",
+        "timeout": "coreutils",
+        "strace": "strace",
+    }
+    if (ROOT / ".git").exists():
+        needed["git"] = "git"
+    missing = []
+    for machine in machines().values():
+        needed[f"{machine['triple']}-g++"] = f"g++-{machine['triple'].replace('_', '-')}"
+        needed[f"qemu-{machine['qemu']}"] = "qemu-user"
+        if machine["suite"] == "installed":
+            if not Path(f"/usr/lib/{machine['musl']}/libc.a").exists():
+                missing.append(f"musl-dev:{machine['arch']}")
+        else:
+            needed["mmdebstrap"] = "mmdebstrap"
+    missing += [package for tool, package in needed.items() if not shutil.which(tool)]
+    if not Path("/usr/share/distro-info/debian.csv").exists():
+        missing.append("distro-info-data")
+    return list(dict.fromkeys(missing))
+
+
+def build(preset, *options):
+    """Builds and tests a preset afresh, in its build tree."""
+    run("cmake", "--preset", preset, "--fresh", *options)
+    run("cmake", "--build", "--preset", preset, "--parallel")
+    run("ctest", "--preset", preset)
+
+
+def stage(tree, top):
+    """Installs <tree> (stripped) into the stage's <top>, beside LICENSE, the README and, in
+    licenses/, the copyright file of each package that its programs' link took a part from."""
+    folder = STAGE / top
+    run("cmake", "--install", tree, "--prefix", folder, "--strip")
+    shutil.rmtree(folder / "share" / "doc", ignore_errors=True)
+    shutil.copy(ROOT / "LICENSE", folder)
+    readme = (ROOT / "README.md").read_text(encoding="utf-8")
+    (folder / "README.md").write_text(shipped_readme(readme), encoding="utf-8")
+    for component in components.linked(sorted(Path(tree).glob("*.map"))):
+        (folder / "licenses").mkdir(exist_ok=True)
+        shutil.copyfile(component.notice, folder / "licenses" / component.name)
+    return folder
+
+
+def pack(top, suffix, seconds):
+    """Packs the stage's <top> into dist/<top><suffix> (.tar.gz or .zip), with every file's time
+    SOURCE_DATE_EPOCH, its owner root, and its mode 644, or 755 for programs and folders."""
+    run("chmod", "-R", "u=rwX,go=rX", STAGE / top)
+    entries = sorted(str(path.relative_to(STAGE)) for path in (STAGE / top).rglob("*"))
+    run("touch", "-h", "-d", f"@{seconds}", STAGE / top, *(STAGE / entry for entry in entries))
+    archive = DIST / f"{top}{suffix}"
+    if suffix == ".tar.gz":
+        with open(archive, "wb") as output:
+            tar = subprocess.Popen(
+                [
+                    "tar",
+                    "--create",
+                    "--format=gnu",
+                    "--sort=name",
+                    "--owner=0",
+                    "--group=0",
+                    "--numeric-owner",
+                    "--directory",
+                    STAGE,
+                    top,
+                ],
+                stdout=subprocess.PIPE,
+            )
+            run("gzip", "-9n", stdin=tar.stdout, stdout=output)
+            if tar.wait() != 0:
+                raise Stop(f"tar failed on {top}")
+    else:
+        # Files only, in sorted order, with no extra fields (owner, Unix times): -D -X.
+        files = [entry for entry in entries if not (STAGE / entry).is_dir()]
+        run("zip", "-q", "-9", "-D", "-X", archive, *files, cwd=STAGE)
+    shutil.rmtree(STAGE)
+    say(f"packed dist/{top}{suffix}")
+
+
+def release(snapshot, boots):
+    os.umask(0o022)
+
+    # 1. A release is a commit: the source archive is the commit, so the programs must be built
+    #    from nothing else.
+    if (ROOT / ".git").exists():
+        changed = run(
+            "git", "-C", ROOT, "status", "--porcelain", "--untracked-files=no", output=True
+        )
+        if changed:
+            raise Stop(
+                "a release is made from a commit, but these tracked files have changes"
+                f" that are not committed:\n{changed}Commit them, or stash them."
+            )
+
+    # 2. Every tool, before anything is built.
+    missing = lacking()
+    if missing:
+        raise Stop(
+            "What a program needs is missing: the release needs these Debian packages,"
+            f" which are not installed: {' '.join(missing)} (README.md, \"Building from"
+            ' source", names them all)'
+        )
+
+    # 3. The time stamp of everything, and the version: the release's, or a snapshot's.
+    seconds = epoch()
+    os.environ["SOURCE_DATE_EPOCH"] = str(seconds)
+    name, why = version(ROOT, seconds)
+    if why and not snapshot:
+        raise Stop(
+            f"this tree is not the release of its version: {why}. Release it as"
+            f" RELEASING.md says, or make a snapshot of it, {name}, with --snapshot."
+        )
+    os.environ.update(TZ="UTC", LC_ALL="C.UTF-8")  # UTF-8, for a path with letters beyond ASCII
+    for variable in ("LANGUAGE", "DESTDIR", "CMAKE_GENERATOR", "REPORTS_MACHINE"):
+        os.environ.pop(variable, None)
+    say(f"reports {name}, every time stamp {seconds} (SOURCE_DATE_EPOCH)")
+    for folder in (DIST, WORK):
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir(parents=True)
+
+    # 4. The distribution packages, as the default preset makes them: CPack in a folder of its
+    #    own, as rpmbuild takes no path with a space.
+    build("default", "-D", f"REPORTS_SNAPSHOT={name if why else ''}")
+    out = Path(tempfile.mkdtemp(prefix="reports-packages-"))
+    for generator in ("DEB", "RPM"):
+        run("cpack", "-G", generator, "-B", out, cwd=ROOT / "build" / "default")
+    built = {}
+    for package in packages(name):
+        shutil.copy(out / package, DIST)
+        built[package] = ROOT / "build" / "default"
+    shutil.rmtree(out)
+
+    # 5. Linux: one archive for each machine, statically linked. The one for this machine is
+    #    benchmarked too, against the dynamically linked baseline of the packages' build.
+    run("cmake", "--build", "--preset", "default", "--target", "bench-tools")
+    this_machine = run("uname", "-m", output=True).strip()
+    for machine in machines():
+        os.environ["REPORTS_MACHINE"] = machine
+        tree = ROOT / "build" / f"linux-{machine}"
+        build("linux", "-D", f"REPORTS_BENCH_REFERENCE={ROOT}/build/default/bench/baseline")
+        if machine == this_machine:
+            if not (tree / "bench").exists():
+                raise Stop(
+                    f"the linux build for {machine}, this machine, has no benchmark: its"
+                    " CMAKE_SYSTEM_PROCESSOR is not this machine's"
+                )
+            run("cmake", "--build", "--preset", "linux", "--target", "bench")
+        top = f"reports-{name}-linux-{machine}"
+        stage(tree, top)
+        pack(top, ".tar.gz", seconds)
+        built[f"{top}.tar.gz"] = tree
+    del os.environ["REPORTS_MACHINE"]
+
+    # 6. Windows: the .exe files at the archive's top.
+    build("windows")
+    top = f"reports-{name}-windows-x86_64"
+    folder = stage(ROOT / "build" / "windows", top)
+    for program in sorted((folder / "bin").glob("*.exe")):
+        shutil.copy(program, folder)
+    shutil.rmtree(folder / "bin")
+    shutil.rmtree(folder / "share", ignore_errors=True)
+    pack(top, ".zip", seconds)
+    built[f"{top}.zip"] = ROOT / "build" / "windows"
+
+    # 7. The source: the commit's files (or, outside git, this tree's), its time stamp and its
+    #    version.
+    top = f"reports-{name}"
+    commit_files(ROOT, STAGE / top)
+    (STAGE / top / ".source-date-epoch").write_text(f"{seconds}\n")
+    (STAGE / top / ".release-version").write_text(f"{name}\n")
+    pack(top, ".tar.gz", seconds)
+
+    # 8. The bill of materials: each file, what it holds, and the components that the links of
+    #    its programs took a part of.
+    sbom.write(
+        DIST / f"reports-{name}.spdx.json",
+        DIST,
+        name,
+        WORK / "sbom",
+        f"reports-{name}.tar.gz",
+        built,
+    )
+
+    # 9. The sums, in the form sha256sum -c reads.
+    files = sorted(entry.name for entry in DIST.iterdir())
+    (DIST / "SHA256SUMS").write_text("".join(f"{sha256(DIST / file)}  {file}\n" for file in files))
+
+    # 10. dist/ as users get it.
+    verify.Verification(DIST)()
+
+    # 11. The Linux archives' programs on their machines' own Debian kernels.
+    if boots:
+        boot.boot(DIST, 600)

@@ -1,0 +1,834 @@
+# SPDX-FileCopyrightText: 2026 The reports authors
+# SPDX-License-Identifier: MIT
+"""Verifies a finished dist/ as users get it, and rebuilds nothing of it. It names every fault
+that its parts find, and fails unless there is none:
+  listing   dist/ holds exactly the release's files, each with its sum in SHA256SUMS, and a
+            row of the README's Download table
+  archives  each archive holds exactly its files, with their modes, owner and times, and a
+            Linux archive weighs no more than its bound
+  linux     each Linux archive's programs are for its machine, static and hardened, aligned to
+            its kernels' pages, and within their bound
+  packages  the .deb and the .rpm hold exactly their files, and their fields say what they
+            are: the name, the version, the machine and the dependency
+  contents  every shipped copy of a file of the commit is that file, or is made from it by a
+            named step, and the source archive is the commit
+  sbom      each file carries the notices that it must, each the copyright file of the version
+            that supplied it, and the bill of materials says so, is whole, and gives every file
+            inside each binary file with its sums
+  cases     every shipped program passes the whole case table, and runs with RELRO in effect on
+            Linux
+  source    reuse lint and the README's two lines pass in the unpacked source archive
+"""
+
+import gzip
+import json
+import os
+import re
+import shutil
+import subprocess
+import tarfile
+import tempfile
+import zipfile
+from pathlib import Path
+
+import debian
+import sbom
+from common import (
+    ROOT,
+    commit_files,
+    digest,
+    epoch,
+    facts,
+    files_below,
+    machines,
+    members,
+    overview_pages,
+    packages,
+    program_name,
+    release_files,
+    run,
+    say,
+    sha256,
+    shipped_readme,
+    tail,
+    unpack,
+    version,
+)
+
+GCC = "GPL-3.0-or-later WITH GCC-exception-3.1"
+SOFT_FP = "LicenseRef-LGPL-2.1-or-later-WITH-soft-fp-link-exception"
+# The components that each kind of file must carry, and the licences of what its programs take
+# from each: a regular expression of the Debian package's name, and its licences, by the kind
+# of file and, for a Linux archive, by Debian's name of its architecture too. The Linux archives
+# carry musl and libgcc (its start files, at least), the zip MinGW-w64's runtime and its GCC's
+# libgcc, the packages glibc's start files and libgcc. Some machines' programs take more: ARM's
+# memcpy from musl, and on aarch64 and riscv64 libgcc's 128-bit float.
+CARRIED = {
+    "linux": {
+        "^musl-dev$": ["MIT", "LicenseRef-musl-public-domain"],
+        "^libgcc-[0-9]+-dev(-@ARCH@-cross)?$": [GCC],
+    },
+    "armhf": {"^musl-dev$": ["BSD-2-Clause"]},
+    "arm64": {"^libgcc-[0-9]+-dev-arm64-cross$": [SOFT_FP]},
+    "riscv64": {"^libgcc-[0-9]+-dev-riscv64-cross$": [SOFT_FP]},
+    "windows": {
+        "^mingw-w64-x86-64-dev$": [
+            "ZPL-2.1",
+            "LicenseRef-mingw-w64-public-domain",
+            "LicenseRef-mingw-w64-Lucent",
+            "LicenseRef-mingw-w64-Keith-Marshall",
+        ],
+        "^gcc-mingw-w64-x86-64-posix$": [GCC],
+    },
+    "package": {
+        "^libc6-dev$": ["LicenseRef-LGPL-2.1-or-later-WITH-glibc-link-exception"],
+        "^libgcc-[0-9]+-dev$": [GCC],
+    },
+}
+MARKS = [
+    "Type: +DYN",
+    r"\(FLAGS_1\)[^\n]* PIE",
+    r"\n +GNU_RELRO ",
+    r"\(FLAGS\)[^\n]*BIND_NOW",
+    r"\n +GNU_STACK [^\n]* RW +0x",
+]
+
+
+def listed(items):
+    return ", ".join(items)
+
+
+class Verification:
+    def __init__(self, dist):
+        self.dist = Path(dist).resolve()
+        self.epoch = epoch()
+        os.environ["SOURCE_DATE_EPOCH"] = str(self.epoch)
+        self.version, _ = version(ROOT, self.epoch)
+        self.deb, self.rpm = packages(self.version)
+        self.failures = []
+        self.scratch = Path(tempfile.mkdtemp(prefix="reports-verify-"))
+        self.commit = self.scratch / "commit"
+        commit_files(ROOT, self.commit)
+        self.present = sorted(entry.name for entry in self.dist.iterdir())
+
+    def fail(self, text):
+        print(f"-- FAILED: {text}", flush=True)
+        self.failures.append(text)
+
+    def differ(self, what, found, wanted, hint=""):
+        """Fails naming what one list has that the other lacks."""
+        lacking = [item for item in wanted if item not in found]
+        extra = [item for item in found if item not in wanted]
+        if lacking or extra:
+            self.fail(f"{what}: lacks [{listed(lacking)}], and has beside [{listed(extra)}]{hint}")
+
+    def file(self, name):
+        path = self.dist / name
+        return path if path.exists() else None
+
+    def top(self, kind, machine=""):
+        return {
+            "linux": f"reports-{self.version}-linux-{machine}",
+            "windows": f"reports-{self.version}-windows-x86_64",
+            "source": f"reports-{self.version}",
+        }[kind]
+
+    # dist/ holds exactly the files that the release makes, and the README's Download table a
+    # row for each; SHA256SUMS lists every other file with its right sum; the source archive
+    # carries the time stamp and the version.
+    def listing(self):
+        expected = release_files(self.version)
+        self.differ("dist/, as the release makes it", self.present, expected)
+        readme = (ROOT / "README.md").read_text(encoding="utf-8")
+        download = readme[readme.find("\n## Download\n") :]
+        rows = sorted(
+            row.replace("V", self.version) for row in re.findall(r"\n\| `([^`]+)` \|", download)
+        )
+        self.differ(
+            "README.md's Download table, beside the files that the release makes", rows, expected
+        )
+        sums = self.file("SHA256SUMS")
+        if sums:
+            names = []
+            for line in sums.read_text().splitlines():
+                entry = re.fullmatch(r"([0-9a-f]+)  (.+)", line)
+                if not entry:
+                    self.fail(f"SHA256SUMS: not a sum: {line}")
+                    continue
+                names.append(entry[2])
+                if self.file(entry[2]) and sha256(self.dist / entry[2]) != entry[1]:
+                    self.fail(f"SHA256SUMS: the sum of {entry[2]} is wrong")
+            others = [name for name in self.present if name != "SHA256SUMS"]
+            self.differ("SHA256SUMS, beside every other file of dist/", names, others)
+        source = self.file(f"{self.top('source')}.tar.gz")
+        if source:
+            with tarfile.open(source) as archive:
+                for name, value in (
+                    (".source-date-epoch", self.epoch),
+                    (".release-version", self.version),
+                ):
+                    try:
+                        member = archive.extractfile(f"{self.top('source')}/{name}")
+                        carried = member.read().decode().strip()
+                    except (KeyError, AttributeError):
+                        carried = ""
+                    if carried != str(value):
+                        self.fail(f"{source.name} carries in {name} [{carried}], not {value}")
+
+    # Each archive has one top folder, named as the file, and holds exactly the files that it
+    # must, beside the notices of licenses/ (None: any), with modes 644, or 755 for a folder or a
+    # file of <executables>, owner 0 and every time SOURCE_DATE_EPOCH in a .tar.gz; a zip holds
+    # files only, whose times are local, to two seconds, and which have no owner.
+    def check_archive(self, archive, top, wanted, executables):
+        files = []
+        if archive.name.endswith(".zip"):
+            with zipfile.ZipFile(archive) as zipped:
+                entries = [(name.rstrip("/"), None) for name in zipped.namelist()]
+        else:
+            with tarfile.open(archive) as tarred:
+                entries = [(entry.name, entry) for entry in tarred.getmembers()]
+        for path, entry in entries:
+            if not (path == top or path.startswith(f"{top}/")):
+                self.fail(f"{archive.name}: {path} is not in the top folder {top}/")
+                continue
+            relative = path[len(top) + 1 :]
+            if entry is None:
+                files.append(relative)
+                continue
+            if not (entry.isfile() or entry.isdir()):
+                self.fail(f"{archive.name}: an entry that is not a plain file or folder: {path}")
+                continue
+            if entry.isfile():
+                files.append(relative)
+            mode = 0o755 if entry.isdir() or relative in executables else 0o644
+            if (entry.mode, entry.uid, entry.gid, entry.mtime) != (mode, 0, 0, self.epoch):
+                self.fail(
+                    f"{archive.name}: {path}: mode {entry.mode:o}, owner"
+                    f" {entry.uid}/{entry.gid}, time {entry.mtime}, not {mode:o} 0/0"
+                    f" {self.epoch}"
+                )
+        if wanted is not None:
+            files = [file for file in files if not re.fullmatch("licenses/[^/]+", file)]
+            self.differ(f"{archive.name}, beside what it must hold", sorted(files), wanted)
+
+    def archives(self):
+        kib = facts()["archive_kib"]
+        count = len(facts()["programs"])
+        programs = {f"bin/{program}" for program in facts()["programs"]}
+        for name, machine in machines().items():
+            archive = self.file(f"{self.top('linux', name)}.tar.gz")
+            if not archive:
+                continue
+            self.check_archive(archive, self.top("linux", name), members("linux"), programs)
+            bound = (count * int(machine["kib"]) + kib) * 1024
+            size = archive.stat().st_size
+            if size > bound:
+                self.fail(
+                    f"{archive.name} weighs {size} bytes, more than {count} programs of"
+                    f" {machine['kib']} KiB (cmake/machines.txt) and {kib} KiB for the rest"
+                )
+            unpack(archive, self.scratch / name)
+        archive = self.file(f"{self.top('windows')}.zip")
+        if archive:
+            self.check_archive(archive, self.top("windows"), members("windows"), set())
+            unpack(archive, self.scratch / "windows")
+        # The source archive: its files are the commit's, whose executables keep their mode.
+        archive = self.file(f"{self.top('source')}.tar.gz")
+        if archive:
+            executables = {
+                path for path in files_below(self.commit) if os.access(self.commit / path, os.X_OK)
+            }
+            self.check_archive(archive, self.top("source"), None, executables)
+            unpack(archive, self.scratch / "source")
+
+    # Each Linux archive's program is for its machine, of the kind, byte order and CPU of what
+    # that machine's cross compiler makes; static, without an interpreter, and hardened; its
+    # segments aligned to its kernels' largest pages; and no heavier, stripped and compressed,
+    # than its machine's bound.
+    def linux(self):
+        for name, machine in machines().items():
+            top = self.top("linux", name)
+            folder = self.scratch / name / top / "bin"
+            if not folder.is_dir():
+                continue
+            triple = machine["triple"]
+            probe = self.scratch / f"{name}.o"
+            run(f"{triple}-gcc", "-x", "c", "-c", "/dev/null", "-o", probe)
+            pattern = r"\n +(?:Class|Data|Machine): +[^\n]+"
+            kind = re.findall(
+                pattern, run(f"{triple}-readelf", "--file-header", probe, output=True)
+            )
+            for program in facts()["programs"]:
+                file = folder / program
+                if not file.exists():
+                    continue
+                elf = run(
+                    f"{triple}-readelf",
+                    "--wide",
+                    "--file-header",
+                    "--program-headers",
+                    "--dynamic",
+                    file,
+                    output=True,
+                )
+                found = re.findall(pattern, elf)
+                if found != kind:
+                    self.fail(
+                        f"{top}: bin/{program} is a program of"
+                        f" [{' '.join(' '.join(found).split())}], not of {name}'s"
+                        f" [{' '.join(' '.join(kind).split())}]"
+                    )
+                for mark in MARKS:
+                    if not re.search(mark, elf):
+                        self.fail(f"{top}: bin/{program} lacks the mark {mark}")
+                pages = run(
+                    "cmake",
+                    f"-DREADELF={triple}-readelf",
+                    f"-DKIB={machine['page']}",
+                    f"-DPROGRAM_FILE={file}",
+                    "-P",
+                    ROOT / "tests" / "check-pages.cmake",
+                    check=False,
+                    stdout=subprocess.DEVNULL,
+                    stderr=subprocess.PIPE,
+                )
+                if pages.returncode != 0:
+                    self.fail(
+                        f"{top}: bin/{program}'s segments are not aligned to its kernels'"
+                        f" pages: {pages.stderr}"
+                    )
+                if re.search(r"program interpreter|\(NEEDED\)", elf):
+                    self.fail(
+                        f"{top}: bin/{program} is not static: it needs a loader or a" " library"
+                    )
+                size = len(self.gzipped(file))
+                if size > int(machine["kib"]) * 1024:
+                    self.fail(
+                        f"{top}: bin/{program} weighs {size} bytes compressed, more than"
+                        f" its {machine['kib']} KiB (cmake/machines.txt)"
+                    )
+
+    @staticmethod
+    def gzipped(file):
+        """<file> as gzip -9n compresses it, as the build's size test weighs it."""
+        return subprocess.run(
+            ["gzip", "-9n", "--stdout", file], check=True, stdout=subprocess.PIPE
+        ).stdout
+
+    # The .deb and the .rpm hold exactly their files, and their fields name the package, its
+    # version, this machine and the dependency on the C library.
+    def packages(self):
+        wanted = members("package")
+        deb = self.file(self.deb)
+        if deb:
+            listing = run("dpkg-deb", "--contents", deb, output=True)
+            files = sorted(re.findall(r"^-.* \./usr/(.+)$", listing, re.MULTILINE))
+            self.differ(f"{self.deb}, beside what it must hold", files, wanted)
+            arch = run("dpkg", "--print-architecture", output=True).strip()
+            for field, pattern in (
+                ("Package", "^reports$"),
+                ("Version", f"^{re.escape(self.version)}$"),
+                ("Architecture", f"^{arch}$"),
+                ("Depends", "(^|, )libc6( |,|$)"),
+            ):
+                value = debian.fields(deb, field)[0]
+                if not re.search(pattern, value):
+                    self.fail(f"{self.deb}: its field {field} is [{value}], not as {pattern} says")
+            unpack(deb, self.scratch / "deb")
+        rpm = self.file(self.rpm)
+        if rpm:
+            unpack(rpm, self.scratch / "rpm")
+            listing = run(
+                "rpm",
+                "--query",
+                "--package",
+                "--queryformat",
+                "[%{FILEMODES:perms} %{FILENAMES}\n]",
+                rpm,
+                output=True,
+            )
+            files = sorted(re.findall(r"^-.* /usr/(.+)$", listing, re.MULTILINE))
+            self.differ(f"{self.rpm}, beside what it must hold", files, wanted)
+            arch = run("uname", "-m", output=True).strip()
+            header = run(
+                "rpm",
+                "--query",
+                "--package",
+                "--queryformat",
+                "%{NAME} %{VERSION} %{RELEASE} %{ARCH}",
+                rpm,
+                output=True,
+            )
+            if header != f"reports {self.version} 1 {arch}":
+                self.fail(
+                    f"{self.rpm}: its header says [{header}], not"
+                    f" [reports {self.version} 1 {arch}]"
+                )
+            requires = run("rpm", "--query", "--package", "--requires", rpm, output=True)
+            if not re.search(r"^libc\.so\.6", requires, re.MULTILINE):
+                self.fail(f"{self.rpm} names no dependency on the C library: {requires}")
+
+    # Every shipped copy of a file of the commit is that file, byte for byte, or is made from it
+    # by a named step: LICENSE; the README, as the archives ship it, which then links to no file
+    # that they do not ship; each program's man page, in each language; and the overview pages,
+    # as the build makes them. The source archive holds exactly the commit's files, each as the
+    # commit has it, and .source-date-epoch and .release-version.
+    def contents(self):
+        expected = self.scratch / "expected"
+        man = expected / "share" / "man"
+        overview = overview_pages(self.commit, self.scratch / "overview")
+        for language in ["", *facts()["languages"]]:
+            section = man / language
+            (section / "man1").mkdir(parents=True)
+            (section / "man7").mkdir()
+            for program in facts()["programs"]:
+                shutil.copy(self.commit / "man" / language / f"{program}.1", section / "man1")
+            shutil.copy(overview / (language or ".") / "reports.7", section / "man7")
+        readme = shipped_readme((self.commit / "README.md").read_text(encoding="utf-8"))
+        (expected / "README.md").write_text(readme, encoding="utf-8")
+        shutil.copy(self.commit / "LICENSE", expected)
+        pages = [f"share/man/{page}" for page in files_below(man)]
+
+        shipments = {
+            f"{self.top('linux', name)}.tar.gz": self.scratch / name / self.top("linux", name)
+            for name in machines()
+        }
+        shipments[f"{self.top('windows')}.zip"] = self.scratch / "windows" / self.top("windows")
+        shipments[self.deb] = self.scratch / "deb" / "usr"
+        for file, folder in shipments.items():
+            if not folder.is_dir():
+                continue
+            if not file.endswith(".deb"):
+                self.same(f"{file}: LICENSE", folder / "LICENSE", expected / "LICENSE")
+                self.same(f"{file}: README.md", folder / "README.md", expected / "README.md")
+                if (folder / "README.md").exists():
+                    links = re.findall(r"\]\([^)]+\)", (folder / "README.md").read_text())
+                    if links:
+                        self.fail(
+                            f"{file}: its README links to what it does not ship:"
+                            f" {listed(links)}"
+                        )
+            if (folder / "share" / "man").is_dir():
+                for page in pages:
+                    self.same(f"{file}: {page}", folder / page, expected / page)
+
+        source = self.scratch / "source" / self.top("source")
+        if source.is_dir():
+            files = files_below(self.commit)
+            self.differ(
+                f"{self.top('source')}.tar.gz, beside the commit's files",
+                files_below(source),
+                sorted([*files, ".source-date-epoch", ".release-version"]),
+            )
+            for file in files:
+                self.same(f"{self.top('source')}.tar.gz: {file}", source / file, self.commit / file)
+
+    def same(self, what, shipped, expected):
+        """Fails unless both hold the same bytes; <shipped> may be compressed, as <shipped>.gz."""
+        packed = shipped.with_name(f"{shipped.name}.gz")
+        if packed.exists():
+            data = gzip.decompress(packed.read_bytes())
+        elif shipped.exists():
+            data = shipped.read_bytes()
+        else:
+            return  # the listing of its archive names what is missing
+        if data != expected.read_bytes():
+            self.fail(f"{what} is not as the commit makes it")
+
+    def sbom(self):
+        Bill(self).check()
+
+    # Every shipped program in every case of the case table, in parallel, and, on Linux, with
+    # RELRO in effect, through tests/shipped/, which registers them as the build's tests do:
+    # each Linux archive's programs under qemu-user for its machine, the zip's under Wine, the
+    # .deb's natively.
+    def cases(self):
+        platforms, arguments = [], []
+        for name, machine in machines().items():
+            folder = self.scratch / name / self.top("linux", name) / "bin"
+            if folder.is_dir():
+                platforms.append(name)
+                emulator = "\\;".join(
+                    [
+                        "qemu-" + machine["qemu"],
+                        *(["-cpu", machine["cpu"]] if machine["cpu"] != "-" else []),
+                    ]
+                )
+                arguments += [f"-D{name}_DIR={folder}", f"-D{name}_EMULATOR={emulator}"]
+        windows = self.scratch / "windows" / self.top("windows")
+        if windows.is_dir():
+            platforms.append("windows")
+            arguments += [f"-Dwindows_DIR={windows}", "-Dwindows_WINDOWS=ON"]
+        if (self.scratch / "deb" / "usr" / "bin").is_dir():
+            platforms.append("deb")
+            arguments.append(f"-Ddeb_DIR={self.scratch / 'deb' / 'usr' / 'bin'}")
+        tests = self.scratch / "shipped"
+        done = run(
+            "cmake",
+            "-S",
+            ROOT / "tests" / "shipped",
+            "-B",
+            tests,
+            f"-DPLATFORMS={';'.join(platforms)}",
+            *arguments,
+            check=False,
+            stdout=subprocess.DEVNULL,
+        )
+        if done.returncode != 0:
+            self.fail("the shipped programs' tests cannot be set up (tests/shipped)")
+            return
+        done = run(
+            "ctest",
+            "--test-dir",
+            tests,
+            "--parallel",
+            str(os.cpu_count()),
+            "--output-on-failure",
+            "--no-tests=error",
+            check=False,
+        )
+        if done.returncode != 0:
+            self.fail("a shipped program fails a case (above)")
+
+    # Every file of the unpacked source archive says its copyright and licence (reuse lint), and
+    # the README's two lines, as its own tools/setup.txt holds them, pass in it.
+    def source(self):
+        source = self.scratch / "source" / self.top("source")
+        if not source.is_dir():
+            return
+        archive = f"{self.top('source')}.tar.gz"
+        done = run(
+            "reuse",
+            "lint",
+            cwd=source,
+            check=False,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT,
+        )
+        if done.returncode != 0:
+            self.fail(f"{archive}: reuse lint fails in the unpacked source:\n{done.stdout}")
+        if not (source / "tools" / "setup.cmake").exists():
+            self.fail(f"{archive}: no tools/setup.cmake, whose lines build and test it")
+            return
+        for name in ("run", "test"):
+            line = run(
+                "cmake",
+                "-D",
+                f"LINE={name}",
+                "-P",
+                source / "tools" / "setup.cmake",
+                cwd=source,
+                output=True,
+            ).strip()
+            done = run(
+                "sh",
+                "-c",
+                line,
+                cwd=source,
+                check=False,
+                stdout=subprocess.PIPE,
+                stderr=subprocess.STDOUT,
+            )
+            if done.returncode != 0:
+                self.fail(
+                    f"{archive}: the README's line fails in the unpacked source (status"
+                    f" {done.returncode}): {line}\n{tail(done.stdout, 3000)}"
+                )
+                return
+
+    def __call__(self):
+        os.environ["TZ"] = "UTC"
+        os.environ["LC_ALL"] = "C.UTF-8"
+        os.environ.pop("CMAKE_GENERATOR", None)
+        try:
+            for part in (
+                self.listing,
+                self.archives,
+                self.linux,
+                self.packages,
+                self.contents,
+                self.sbom,
+                self.cases,
+                self.source,
+            ):
+                part()
+        finally:
+            shutil.rmtree(self.scratch, ignore_errors=True)
+        if self.failures:
+            faults = "\n  ".join(self.failures)
+            raise SystemExit(
+                f"dist/ is not as the release makes it ({len(self.failures)}"
+                f" failures):\n  {faults}"
+            )
+        say(
+            f"verified: dist/ holds the release {self.version} as it must, and every shipped"
+            " program passes every case"
+        )
+
+
+class Bill:
+    """The notices and the bill of materials, held to what this finds itself, not to what the
+    release derived: each kind of release file carries the notices of, and its programs
+    STATIC_LINK, the components of CARRIED, no more and no fewer; each notice is the copyright
+    file of the very version that the bill names, and that version is the one that supplied the
+    objects: this machine's installed package, or, for a machine whose musl comes from another
+    suite, that suite's package of the version, fetched again; the bill itself: one primary
+    element, every reference resolves, every licence expression parses against the SPDX licence
+    list and the texts that it carries, every file of dist/ and every file inside each binary
+    one has its right sums, and the .rpm's License tag is what the bill declares of it."""
+
+    def __init__(self, verification):
+        self.v = verification
+        self.fail = verification.fail
+
+    def check(self):
+        v = self.v
+        path = v.file(f"reports-{v.version}.spdx.json")
+        if not path:
+            return  # the listing names what is missing
+        try:
+            document = json.loads(path.read_text(encoding="utf-8"))
+        except ValueError as error:
+            self.fail(f"{path} is not JSON: {error}")
+            return
+        if document.get("spdxVersion") != "SPDX-2.3":
+            self.fail(f"{path} is not an SPDX 2.3 document")
+            return
+        self.elements = {"SPDXRef-DOCUMENT": document}
+        refs = []
+        for item in document.get("hasExtractedLicensingInfos", []):
+            if not item.get("extractedText"):
+                self.fail(f"the bill of materials has no text of {item.get('licenseId')}")
+            refs.append(item.get("licenseId"))
+        kinds = {"packages": [], "files": []}
+        for array, ids in kinds.items():
+            for item in document.get(array, []):
+                if item["SPDXID"] in self.elements:
+                    self.fail(f"the bill of materials has two elements {item['SPDXID']}")
+                self.elements[item["SPDXID"]] = item
+                ids.append(item["SPDXID"])
+        self.known = {entry["licenseId"] for entry in sbom.licence_list()["licenses"]} | set(refs)
+        self.exceptions = {
+            entry["licenseExceptionId"]
+            for entry in json.loads(sbom.EXCEPTIONS.read_text())["exceptions"]
+        }
+        for id_ in kinds["packages"] + kinds["files"]:
+            for field in ("licenseConcluded", "licenseDeclared"):
+                if field in self.elements[id_]:
+                    self.expression(f"{id_}'s {field}", self.elements[id_][field])
+        for id_ in kinds["packages"]:
+            if "primaryPackagePurpose" not in self.elements[id_]:
+                self.fail(f"the bill of materials gives {id_} no primaryPackagePurpose")
+
+        # Every relationship joins two elements; one element is described; what links to what.
+        self.related = {}
+        described = []
+        for link in document.get("relationships", []):
+            a, kind, b = (
+                link["spdxElementId"],
+                link["relationshipType"],
+                link["relatedSpdxElement"],
+            )
+            for end in (a, b):
+                if end not in self.elements:
+                    self.fail(f"the bill of materials relates {a} {kind} {b}, but has no {end}")
+            if kind == "DESCRIBES" and a == "SPDXRef-DOCUMENT":
+                described.append(b)
+            self.related.setdefault((kind, a), []).append(b)
+        if len(described) != 1:
+            self.fail(
+                f"the bill of materials describes {len(described)} primary elements, not"
+                f" one: {listed(described)}"
+            )
+
+        # dist/'s files: each with its sum, but the bill itself.
+        self.package_of = {}
+        for id_ in kinds["packages"]:
+            item = self.elements[id_]
+            if "packageFileName" in item:
+                self.package_of[item["packageFileName"]] = item
+        for file in v.present:
+            if file in (path.name, "SHA256SUMS"):
+                continue
+            item = self.package_of.get(file, {})
+            if item.get("checksums", [{}])[0].get("checksumValue") != sha256(v.dist / file):
+                self.fail(f"the bill of materials names {file} without its sum")
+
+        shipments = [
+            (v.deb, v.scratch / "deb", "package", "", "installed"),
+            (v.rpm, v.scratch / "rpm", "package", "", "installed"),
+            (f"{v.top('windows')}.zip", v.scratch / "windows", "windows", "", "installed"),
+        ]
+        shipments += [
+            (
+                f"{v.top('linux', name)}.tar.gz",
+                v.scratch / name,
+                "linux",
+                machine["arch"],
+                machine["suite"],
+            )
+            for name, machine in machines().items()
+        ]
+        for shipment in shipments:
+            self.shipment(*shipment)
+
+        # The .rpm's License tag is what the bill declares of it.
+        if v.file(v.rpm) and v.rpm in self.package_of:
+            tag = run(
+                "rpm",
+                "--query",
+                "--package",
+                "--queryformat",
+                "%{LICENSE}",
+                v.dist / v.rpm,
+                output=True,
+            )
+            declared = self.package_of[v.rpm]["licenseDeclared"]
+            if tag != declared:
+                self.fail(
+                    f"{v.rpm}: its License tag [{tag}] is not what the bill declares,"
+                    f" [{declared}]"
+                )
+
+    def expression(self, what, expression):
+        """A licence expression: identifiers of the list or of the texts carried, each
+        optionally WITH an exception of the list, joined by AND and OR, in balanced
+        parentheses."""
+        if expression in ("NOASSERTION", "NONE"):
+            return
+        depth, expect = 0, "operand"
+        for token in expression.replace("(", " ( ").replace(")", " ) ").split():
+            if expect == "operand" and token == "(":
+                depth += 1
+            elif expect == "operand" and token in self.known:
+                expect = "operator"
+            elif expect == "exception" and token in self.exceptions:
+                expect = "operator"
+            elif expect == "operator" and token == "WITH":
+                expect = "exception"
+            elif expect == "operator" and token in ("AND", "OR"):
+                expect = "operand"
+            elif expect == "operator" and token == ")" and depth > 0:
+                depth -= 1
+            else:
+                self.fail(
+                    f"{what}: [{expression}] is not an SPDX licence expression of the list"
+                    f" {sbom.LICENCES}, at '{token}'"
+                )
+                return
+        if expect != "operator" or depth != 0:
+            self.fail(f"{what}: [{expression}] is not a whole SPDX licence expression")
+
+    def component(self, id_, suite):
+        """The component that <id_> names: its name and version as the bill names them, and, as
+        this machine finds it, the version of the package that supplies it and its copyright
+        file: the installed package's, or that of the version in <suite>; both None where the
+        package is neither installed nor in the suite."""
+        item = self.elements[id_]
+        name, version = item["name"], item["versionInfo"]
+        arch = re.search("arch=([a-z0-9]+)", item["externalRefs"][0]["referenceLocator"])[1]
+        done = run(
+            "dpkg-query",
+            "--show",
+            "--showformat=${Version}",
+            name if arch == "all" else f"{name}:{arch}",
+            check=False,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL,
+        )
+        found, notice = done.stdout, Path(f"/usr/share/doc/{name}/copyright")
+        if done.returncode != 0 and suite != "installed":
+            debs = self.v.scratch / "debs" / f"{name}-{arch}"
+            found = notice = None
+            try:
+                debian.fetch(debs, suite, arch, [f"{name}={version}"])
+                deb = next(debs.glob("*.deb"))
+                found = debian.fields(deb, "Version")[0]
+                unpack(deb, debs / "root")
+                notice = debs / "root" / "usr" / "share" / "doc" / name / "copyright"
+            except debian.Unfetched as error:
+                say(str(error))
+        return name, version, found, notice
+
+    def carries(self, what, names, patterns, hint):
+        """Fails unless each of <patterns> matches one of <names>, and each name is matched."""
+        for pattern in patterns:
+            count = len([name for name in names if re.search(pattern, name)])
+            if count != 1:
+                self.fail(f"{what} match {pattern} {count} times, not once{hint}")
+        unmatched = [name for name in names if not any(re.search(p, name) for p in patterns)]
+        if unmatched:
+            self.fail(f"{what} hold beside what they must: {listed(unmatched)}{hint}")
+
+    def shipment(self, file, folder, kind, arch, suite):
+        """A binary file: its files and their sums; the components that its programs
+        STATIC_LINK and its notices, as CARRIED says, each the very version's copyright file."""
+        item = self.package_of.get(file)
+        if not item or not folder.is_dir():
+            return
+        inside = files_below(folder)
+        paths, linked = [], []
+        for file_id in self.related.get(("CONTAINS", item["SPDXID"]), []):
+            element = self.elements[file_id]
+            path = re.sub(r"^\./", "", element.get("name", element.get("fileName", "")))
+            paths.append(path)
+            for checksum in element.get("checksums", []):
+                algorithm = checksum["algorithm"]
+                if (folder / path).exists() and checksum["checksumValue"] != digest(
+                    folder / path, algorithm
+                ):
+                    self.fail(f"the bill of materials gives {file}'s {path} the wrong {algorithm}")
+            linked += self.related.get(("STATIC_LINK", file_id), [])
+            if kind == "package" and program_name(path):
+                libraries = [
+                    self.elements[library]["name"]
+                    for library in self.related.get(("DYNAMIC_LINK", file_id), [])
+                ]
+                if libraries != ["libc6"]:
+                    self.fail(
+                        f"{file}: the bill of materials has its {path} DYNAMIC_LINK"
+                        f" [{listed(libraries)}], not libc6, the C library"
+                    )
+        self.v.differ(
+            f"the bill of materials' files of {file}, beside what it holds", paths, inside
+        )
+
+        # What the file must carry.
+        table = {
+            pattern.replace("@ARCH@", arch): licences for pattern, licences in CARRIED[kind].items()
+        }
+        patterns = list(table)
+        carried = [*table.items(), *CARRIED.get(arch, {}).items()]
+        hint = (
+            f" (CARRIED[{kind!r}]{f' or CARRIED[{arch!r}]' if arch else ''} in"
+            " tools/release/verify.py says what it carries)"
+        )
+        names = []
+        for component in dict.fromkeys(linked):
+            name, version, found, notice = self.component(component, suite)
+            names.append(name)
+            licences = [
+                licence
+                for pattern, terms in carried
+                if re.search(pattern, name)
+                for licence in terms
+            ]
+            concluded = self.elements[component]["licenseConcluded"].split(" AND ")
+            self.v.differ(
+                f"{file}: the licences that the bill of materials concludes of {name}",
+                concluded,
+                licences,
+                hint,
+            )
+            if found != version:
+                self.fail(
+                    f"{file}: the bill of materials names {name} {version}, but the"
+                    f" package that supplied it is {found}"
+                )
+            shipped = list(folder.glob(f"*/licenses/{name}"))
+            if notice and notice.exists() and shipped and sha256(shipped[0]) != sha256(notice):
+                self.fail(f"{file}: licenses/{name} is not the copyright file of {name} {version}")
+        self.carries(f"{file}: its linked components", names, patterns, hint)
+        if kind != "package":  # a package has its own copyright file, and ships no notices
+            notices = [notice.name for notice in folder.glob("*/licenses/*")]
+            self.carries(f"{file}: its notices", notices, patterns, hint)
