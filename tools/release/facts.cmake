@@ -48,9 +48,8 @@ foreach(case IN LISTS REPORTS_CASES)
     file(WRITE "${OUT}/cases/${case}" "${script}")
 endforeach()
 list(JOIN cases ",\n  " cases)
-file(
-    WRITE "${OUT}/facts.json"
-    "{\"programs\": ${programs}, \"languages\": ${languages}, \"version\": \"${REPORTS_VERSION}\",
+file(WRITE "${OUT}/facts.json"
+     "{\"programs\": ${programs}, \"languages\": ${languages}, \"version\": \"${REPORTS_VERSION}\",
  \"archive_kib\": ${REPORTS_ARCHIVE_KIB}, \"cases\": [\n  ${cases}]}\n")
 
 if(PAGES)
