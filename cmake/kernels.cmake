@@ -13,25 +13,18 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/machines.cmake)
 
-set(REPORTS_KERNEL_TABLE "${CMAKE_CURRENT_LIST_DIR}/kernels.txt")
-set(REPORTS_KERNEL_COLUMNS machine arch suite package linux page need qemu console)
+reports_table("${CMAKE_CURRENT_LIST_DIR}/kernels.txt" REPORTS_KERNELS)
 
 function(reports_kernels var)
-    file(STRINGS "${REPORTS_KERNEL_TABLE}" lines REGEX "^[^#]")
-    set(${var} "${lines}" PARENT_SCOPE)
+    set(${var} "${REPORTS_KERNELS}" PARENT_SCOPE)
 endfunction()
 
 function(reports_kernel line prefix)
-    set(rest "${line}")
-    foreach(column IN LISTS REPORTS_KERNEL_COLUMNS)
-        if(NOT rest MATCHES "^([^ ]+) +(.*)$")
-            message(FATAL_ERROR "cmake/kernels.txt: the line [${line}] has no column ${column}")
-        endif()
-        set(${prefix}_${column} "${CMAKE_MATCH_1}" PARENT_SCOPE)
-        set(${column} "${CMAKE_MATCH_1}")
-        set(rest "${CMAKE_MATCH_2}")
+    reports_table_row(cmake/kernels.txt "${REPORTS_KERNELS_COLUMNS}" "${line}" row)
+    foreach(column IN LISTS REPORTS_KERNELS_COLUMNS)
+        set(${prefix}_${column} "${row_${column}}" PARENT_SCOPE)
+        set(${column} "${row_${column}}")
     endforeach()
-    set(${prefix}_options "${rest}" PARENT_SCOPE)
     if(NOT need MATCHES "^(required|optional)$")
         message(FATAL_ERROR "cmake/kernels.txt: the line [${line}] is neither required nor "
                             "optional: [${need}]")

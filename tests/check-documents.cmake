@@ -6,9 +6,10 @@
 # README.md ("### <program>") with its report, byte for byte as tests/expected/<program>, in
 # the section's first code block, its picture there and in pictures/, and a line of
 # CHANGELOG.md that names it; unless the README's sections of programs are the programs' own;
-# and unless the README shows what the data files say: the set-up lines of tools/setup.txt as
-# tools/setup.cmake makes them, a Download row for each machine of cmake/machines.txt with
-# what uname -m prints there, a row of its kernel table for each machine that names exactly
+# and unless the README shows what the data files say: the set-up lines of tools/setup.txt and
+# tools/packages.txt as tools/setup.cmake makes them (and CONTRIBUTING.md its line of the
+# checkers), a Download row for each machine of cmake/machines.txt with what uname -m prints
+# there, a row of its kernel table for each machine that names exactly
 # the required kernels of cmake/kernels.txt, and the version of cmake/version.cmake wherever
 # it names one;
 # and unless every man page carries the date of that version's release in CHANGELOG.md; and
@@ -109,6 +110,14 @@ foreach(line IN LISTS setup_lines)
              "it:\n    ${line}")
     endif()
 endforeach()
+# CONTRIBUTING.md's line of the checkers.
+file(READ "${ROOT}/CONTRIBUTING.md" contributing)
+string(REPLACE ";" "\\;" contributing "${contributing}")
+string(REPLACE "\n" ";" contributing "${contributing}")
+if(NOT "sudo apt install ${setup_packages_check}" IN_LIST contributing)
+    list(APPEND missing "CONTRIBUTING.md: the checkers' line, as tools/packages.txt makes it:\n"
+         "    sudo apt install ${setup_packages_check}")
+endif()
 reports_linux_machine_names(machines)
 foreach(machine IN LISTS machines)
     reports_linux_machine(${machine} m)

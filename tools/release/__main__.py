@@ -7,12 +7,15 @@
   verify   verifies a finished dist/ as users get it, rebuilding nothing of it
   boot     boots the Linux archives' programs of a finished dist/ on their machines' own Debian
            kernels, under qemu-system, and runs them there in the case table
+  lacking  prints the Debian packages that the release needs and this machine lacks, a line
+           each (with --all, those of everything tools/packages.txt names, as CI installs them)
 
-It needs Python 3.11 and its standard library only, and the Debian packages of the README's
-release line.
+Each command's --help tells more. It needs Python 3.11 with its standard library only, and the
+Debian packages of the README's release line.
 """
 
 import argparse
+import inspect
 import sys
 
 sys.dont_write_bytecode = True  # nothing in the source tree but the source
@@ -22,6 +25,8 @@ import make  # noqa: E402
 import verify  # noqa: E402
 from common import ROOT, Stop  # noqa: E402
 
+DIST = {"nargs": "?", "default": ROOT / "dist", "help": "the release files' folder (dist/)"}
+
 
 def main():
     parser = argparse.ArgumentParser(
@@ -30,42 +35,47 @@ def main():
         formatter_class=argparse.RawDescriptionHelpFormatter,
     )
     commands = parser.add_subparsers(dest="command", required=True, metavar="COMMAND")
-    making = commands.add_parser(
-        "make",
-        help=make.__doc__.split("\n")[0],
-        description=make.__doc__,
-        formatter_class=argparse.RawDescriptionHelpFormatter,
-    )
-    making.add_argument(
-        "--snapshot",
-        action="store_true",
-        help="make a snapshot where the commit is not the version's release",
-    )
-    making.add_argument(
-        "--no-boot",
-        action="store_true",
-        help="boot no kernel: a release made again from the same commit, whose"
-        " bytes are the same, needs no new boots",
-    )
-    for name, module in (("verify", verify), ("boot", boot)):
-        command = commands.add_parser(
+
+    def command(name, module, *arguments):
+        sub = commands.add_parser(
             name,
             help=module.__doc__.split("\n")[0],
-            description=module.__doc__,
+            description=inspect.cleandoc(module.__doc__),
             formatter_class=argparse.RawDescriptionHelpFormatter,
         )
-        command.add_argument(
-            "dist",
-            nargs="?",
-            default=ROOT / "dist",
-            help="the folder of the release files (default: dist/)",
-        )
-    boots = commands.choices["boot"]
-    boots.add_argument(
-        "--seconds",
-        type=int,
-        default=600,
-        help="how long a boot may take before it is ended (default: 600)",
+        for flags, options in arguments:
+            sub.add_argument(*flags, **options)
+
+    command(
+        "make",
+        make,
+        (
+            ["--snapshot"],
+            {
+                "action": "store_true",
+                "help": "make a snapshot of a commit that is not" " the version's release",
+            },
+        ),
+        (
+            ["--no-boot"],
+            {
+                "action": "store_true",
+                "help": "boot no kernel: a release made again"
+                " from the same commit, whose bytes are the same, needs no new boots",
+            },
+        ),
+    )
+    command("verify", verify, (["dist"], DIST))
+    command(
+        "boot",
+        boot,
+        (["dist"], DIST),
+        (["--seconds"], {"type": int, "default": 600, "help": "how long a boot may take (600)"}),
+    )
+    command(
+        "lacking",
+        make.lacking,
+        (["--all"], {"action": "store_true", "help": "every package of tools/packages.txt"}),
     )
     arguments = parser.parse_args()
     try:
@@ -73,8 +83,12 @@ def main():
             make.release(arguments.snapshot, not arguments.no_boot)
         elif arguments.command == "verify":
             verify.Verification(arguments.dist)()
-        else:
+        elif arguments.command == "boot":
             boot.boot(arguments.dist, arguments.seconds)
+        else:
+            purposes = ("all",) if arguments.all else ("needed", "release")
+            for package in make.lacking(purposes):
+                print(package)
     except Stop as error:
         sys.exit(f"{parser.prog} {arguments.command}: {error}")
 

@@ -23,6 +23,7 @@ carries), each mode is set here, and the build runs in UTC, in the C.UTF-8 local
 """
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -51,42 +52,45 @@ WORK = ROOT / "build" / "release"
 STAGE = WORK / "stage"
 
 
-def lacking():
-    """The Debian packages of the release that are not installed: the tools of the README's
-    release line, each machine's cross compiler, qemu-user and musl, and each kernel's
-    qemu-system."""
-    needed = {
-        "file": "file",
-        "dpkg-shlibdeps": "dpkg-dev",
-        "dpkg-deb": "dpkg",
-        "rpmbuild": "rpm",
-        "cpio": "cpio",
-        "reuse": "reuse",
-        "zip": "zip",
-        "gzip": "gzip",
-        "tar": "tar",
-        "valgrind": "valgrind",
-        "hyperfine": "hyperfine",
-        "wine": "wine",
-        "x86_64-w64-mingw32-g++-posix": "g++-mingw-w64-x86-64-posix",
-        "timeout": "coreutils",
-        "strace": "strace",
-    }
-    if (ROOT / ".git").exists():
-        needed["git"] = "git"
-    missing = []
-    for machine in machines().values():
-        needed[f"{machine['triple']}-g++"] = f"g++-{machine['triple'].replace('_', '-')}"
-        needed[f"qemu-{machine['qemu']}"] = "qemu-user"
-        if machine["suite"] == "installed":
-            if not Path(f"/usr/lib/{machine['musl']}/libc.a").exists():
-                missing.append(f"musl-dev:{machine['arch']}")
-        else:
-            needed["mmdebstrap"] = "mmdebstrap"
-    missing += [package for tool, package in needed.items() if not shutil.which(tool)]
-    if not Path("/usr/share/distro-info/debian.csv").exists():
-        missing.append("distro-info-data")
-    return list(dict.fromkeys(missing))
+def known():
+    """The names that the installed packages answer to: their own, qualified by their
+    architecture and, for this machine's and for all, without it, and what they provide."""
+    native = run("dpkg", "--print-architecture", output=True).strip()
+    names = set()
+    listing = run(
+        "dpkg-query",
+        "--show",
+        "--showformat=${db:Status-Status} ${binary:Package} ${Provides}\n",
+        output=True,
+    )
+    for line in listing.splitlines():
+        status, package, provides = (line + " ").split(" ", 2)
+        if status != "installed":
+            continue
+        name, _, arch = package.partition(":")
+        names.add(package)
+        if arch in (native, "all", ""):
+            names.add(name)
+        names.update(re.findall(r"(?:^|, )([^ ,]+)", provides))
+    return names
+
+
+def lacking(purposes=("needed", "release")):
+    """Prints the Debian packages that the release needs and this machine lacks.
+
+    They are those of the README's needed and release lines, or with --all those of every line
+    of tools/packages.txt, as CI installs them, that no installed package is, or provides; the
+    lines are made from that table, the machine table and the kernel table (tools/setup.cmake).
+    """
+    wanted = []
+    for purpose in purposes:
+        wanted += run(
+            "cmake", "-D", f"LINE={purpose}", "-P", ROOT / "tools" / "setup.cmake", output=True
+        ).split()
+    if not (ROOT / ".git").exists() and "git" in wanted:
+        wanted.remove("git")  # the source archive is no clone
+    names = known()
+    return [package for package in dict.fromkeys(wanted) if package not in names]
 
 
 def build(preset, *options):
