@@ -3,7 +3,7 @@
 #
 # The machine table, cmake/machines.txt, for CMake: a machine is a line there, and nothing
 # else names the machines but what is made from it and the README, which the
-# documents.complete test checks against it.
+# documents.current test checks against it.
 #   reports_linux_machine(<machine> <prefix>)  sets <prefix>_<column> to each column of the
 #                                              machine's line: <prefix>_triple and so on
 #   reports_linux_machine_names(<var>)         sets <var> to the machines, in the table's order

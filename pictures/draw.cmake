@@ -29,6 +29,10 @@ file(MAKE_DIRECTORY "${OUT}")
 foreach(program IN LISTS PROGRAMS)
     set(script "${here}/${program}.gp")
     file(STRINGS "${script}" values REGEX "^# values: " LIMIT_COUNT 1)
+    if(NOT values)
+        message(FATAL_ERROR "pictures/${program}.gp has no line \"# values: ...\", which names "
+                            "the numbers of the report of ${program} in order")
+    endif()
     string(REGEX REPLACE "^# values: " "" values "${values}")
     string(REGEX MATCHALL "[^ ]+" values "${values}")
 

@@ -1,21 +1,22 @@
 # SPDX-FileCopyrightText: 2026 The reports authors
 # SPDX-License-Identifier: MIT
 #
-# Fails unless every program has all that the others have, naming what it lacks: its line in
-# cmake/programs.cmake, its expected report, its man page in each language, its section of
-# README.md ("### <program>") with its report, byte for byte as tests/expected/<program>, in
-# the section's first code block, its picture there and in pictures/, and a line of
-# CHANGELOG.md that names it; unless the README's sections of programs are the programs' own;
-# and unless the README shows what the data files say: the set-up lines of tools/setup.txt and
-# tools/packages.txt as tools/setup.cmake makes them (and CONTRIBUTING.md its line of the
-# checkers), a Download row for each machine of cmake/machines.txt with what uname -m prints
-# there, a row of its kernel table for each machine that names exactly
-# the required kernels of cmake/kernels.txt, and the version of cmake/version.cmake wherever
-# it names one;
-# and unless every man page carries the date of that version's release in CHANGELOG.md; and
-# unless the README's Licence section names every licence of the SPDX list that
-# cmake/components.txt gives what is linked into the programs.
-#   cmake -D ROOT=<source dir> -P check-documents.cmake
+# The documents' checks, in two parts:
+#   cmake -D ROOT=<source dir> -D PART=programs|data -P check-documents.cmake
+# programs (the test programs.complete) fails unless every program has all that the others
+# have, naming what it lacks: its line in cmake/programs.cmake, its expected report, its man
+# page in each language, its section of README.md ("### <program>") with its report, byte for
+# byte as tests/expected/<program>, in the section's first code block, its picture there and
+# in pictures/, and a line of CHANGELOG.md that names it; and unless the README's sections of
+# programs are the programs' own.
+# data (the test documents.current) fails unless the README shows what the data files say:
+# the set-up lines of tools/setup.txt and tools/packages.txt as tools/setup.cmake makes them
+# (and CONTRIBUTING.md its line of the checkers), a Download row for each machine of
+# cmake/machines.txt with what uname -m prints there, a row of its kernel table for each
+# machine that names exactly the required kernels of cmake/kernels.txt, every licence of the
+# SPDX list that cmake/components.txt gives what is linked into the programs in its Licence
+# section, and the version of cmake/version.cmake wherever it names one; and unless every man
+# page carries the date of that version's release in CHANGELOG.md.
 
 cmake_minimum_required(VERSION 3.25)
 include(${ROOT}/cmake/programs.cmake)
@@ -30,7 +31,8 @@ file(READ "${ROOT}/CHANGELOG.md" changelog)
 file(GLOB translations LIST_DIRECTORIES true RELATIVE "${ROOT}/man" "${ROOT}/man/*")
 list(FILTER translations INCLUDE REGEX "^[a-z][a-z]$")
 
-set(missing)
+set(missing) # what a program needs
+set(stale) # what the documents do not show as the data files say it
 # A folder with a main.cpp is a program's, which has its line.
 file(GLOB sources RELATIVE "${ROOT}" "${ROOT}/*/main.cpp")
 foreach(source IN LISTS sources)
@@ -106,7 +108,7 @@ string(REPLACE "\n" ";" readme_lines "${readme_text}")
 reports_setup(setup)
 foreach(line IN LISTS setup_lines)
     if(NOT line IN_LIST readme_lines)
-        list(APPEND missing "README.md: the line, as tools/setup.txt and the machine table make "
+        list(APPEND stale "README.md: the line, as tools/setup.txt and the machine table make "
              "it:\n    ${line}")
     endif()
 endforeach()
@@ -115,7 +117,7 @@ file(READ "${ROOT}/CONTRIBUTING.md" contributing)
 string(REPLACE ";" "\\;" contributing "${contributing}")
 string(REPLACE "\n" ";" contributing "${contributing}")
 if(NOT "sudo apt install ${setup_packages_check}" IN_LIST contributing)
-    list(APPEND missing "CONTRIBUTING.md: the checkers' line, as tools/packages.txt makes it:\n"
+    list(APPEND stale "CONTRIBUTING.md: the checkers' line, as tools/packages.txt makes it:\n"
          "    sudo apt install ${setup_packages_check}")
 endif()
 reports_linux_machine_names(machines)
@@ -123,14 +125,14 @@ foreach(machine IN LISTS machines)
     reports_linux_machine(${machine} m)
     if(NOT readme MATCHES
        "\n[|] `reports-V-linux-${machine}[.]tar[.]gz` [|][^\n]* [|] `${m_uname}` [|]\n")
-        list(APPEND missing "README.md: a Download row for reports-V-linux-${machine}.tar.gz, "
+        list(APPEND stale "README.md: a Download row for reports-V-linux-${machine}.tar.gz, "
              "with `${m_uname}`, as uname -m prints it there (cmake/machines.txt)")
     endif()
     # It names the CPU that the tests run on, where qemu-user can model the oldest.
     string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" cpu "${m_cpu}")
     if(NOT m_cpu STREQUAL "-" AND NOT readme MATCHES
                                   "\n[|] `reports-V-linux-${machine}[.]tar[.]gz` [|][^\n]*`${cpu}`")
-        list(APPEND missing "README.md: the Download row for reports-V-linux-${machine}.tar.gz "
+        list(APPEND stale "README.md: the Download row for reports-V-linux-${machine}.tar.gz "
              "names its oldest CPU, as qemu-user models it: `${m_cpu}` (cmake/machines.txt)")
     endif()
 endforeach()
@@ -148,8 +150,7 @@ foreach(machine IN LISTS machines)
     list(JOIN entries ", " entries)
     set(row "| ${machine} | ${entries} |")
     if(entries AND NOT row IN_LIST readme_lines)
-        list(APPEND missing
-             "README.md: the kernel table's row of ${machine}, as cmake/kernels.txt "
+        list(APPEND stale "README.md: the kernel table's row of ${machine}, as cmake/kernels.txt "
              "makes it:\n    ${row}")
     endif()
 endforeach()
@@ -163,7 +164,7 @@ list(FILTER terms EXCLUDE REGEX "^(AND|OR|WITH|NOASSERTION|LicenseRef-.*)$")
 foreach(term IN LISTS terms)
     string(FIND "${licence_section}" "`${term}`" at)
     if(at EQUAL -1)
-        list(APPEND missing "README.md: its Licence section names `${term}`, a licence of what "
+        list(APPEND stale "README.md: its Licence section names `${term}`, a licence of what "
              "cmake/components.txt says is linked into the programs")
     endif()
 endforeach()
@@ -177,15 +178,14 @@ string(REGEX MATCHALL "reports[-_][0-9][^ `)|/]*[.](deb|rpm|tar[.]gz|zip|spdx[.]
              "${readme}")
 foreach(file IN LISTS files)
     if(NOT file IN_LIST release_files)
-        list(APPEND missing
-             "README.md: ${file}, which the release does not make: [${release_files}]")
+        list(APPEND stale "README.md: ${file}, which the release does not make: [${release_files}]")
     endif()
 endforeach()
 string(REGEX MATCHALL "reports[-_][0-9]+[.][0-9]+[.][0-9]+" named "${readme}")
 list(REMOVE_DUPLICATES named)
 list(FILTER named EXCLUDE REGEX "^reports[-_]${REPORTS_VERSION}$")
 if(named OR NOT readme MATCHES "V is the version, ${REPORTS_VERSION} now")
-    list(APPEND missing "README.md: the version ${REPORTS_VERSION} of cmake/version.cmake, in "
+    list(APPEND stale "README.md: the version ${REPORTS_VERSION} of cmake/version.cmake, in "
          "\"V is the version, ${REPORTS_VERSION} now\" and in every file name, not [${named}]")
 endif()
 
@@ -195,12 +195,18 @@ file(GLOB_RECURSE pages RELATIVE "${ROOT}" "${ROOT}/man/*.1" "${ROOT}/man/*.7.in
 foreach(page IN LISTS pages)
     file(STRINGS "${ROOT}/${page}" heading REGEX "^[.]TH ")
     if(NOT heading MATCHES "^[.]TH [^ ]+ [0-9] ${date} ")
-        list(APPEND missing "${page}: the date of ${REPORTS_VERSION}'s release in CHANGELOG.md, "
+        list(APPEND stale "${page}: the date of ${REPORTS_VERSION}'s release in CHANGELOG.md, "
              "${date}, in its .TH line: ${heading}")
     endif()
 endforeach()
 
-if(missing)
+if(PART STREQUAL "programs" AND missing)
     list(JOIN missing "\n  " missing)
     message(FATAL_ERROR "What a program needs is missing:\n  ${missing}")
+elseif(PART STREQUAL "data" AND stale)
+    list(JOIN stale "\n  " stale)
+    message(FATAL_ERROR "The documents do not show what the data files say:\n  ${stale}")
+elseif(NOT PART MATCHES "^(programs|data)$")
+    message(FATAL_ERROR "usage: cmake -D ROOT=<source dir> -D PART=programs|data -P "
+                        "check-documents.cmake")
 endif()

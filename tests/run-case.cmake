@@ -16,7 +16,7 @@
 # once more, with Wine's errors shown, and that run is judged.
 
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/cases.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/add-cases.cmake)
 
 set(command)
 math(EXPR last "${CMAKE_ARGC} - 1")

@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The reports authors
 # SPDX-License-Identifier: MIT
 #
-# What the build's CMake data says, for the release tooling (facts.py), which asks CMake rather
+# What the build's CMake data says, for the release tooling (common.py), which asks CMake rather
 # than reading its files:
 #   cmake -D OUT=<folder> [-D PAGES=<tree>] -P tools/release/facts.cmake
 # writes <folder>/facts.json: the programs, the man pages' languages, the version, what an
@@ -16,7 +16,7 @@ include(${root}/cmake/programs.cmake)
 include(${root}/cmake/version.cmake)
 include(${root}/cmake/machines.cmake)
 include(${root}/cmake/overview.cmake)
-include(${root}/tests/cases.cmake)
+include(${root}/tests/add-cases.cmake)
 
 # A JSON string of <text>, which holds no control character.
 function(json_string var text)

@@ -1,0 +1,142 @@
+# SPDX-FileCopyrightText: 2026 The reports authors
+# SPDX-License-Identifier: MIT
+#
+# The case table's cases as tests: what the build's tests (tests/CMakeLists.txt), the tests of
+# a release's programs (tests/shipped/), run-case.cmake and the release tooling include to run
+# the cases of tests/cases.cmake.
+
+include(${CMAKE_CURRENT_LIST_DIR}/cases.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/machines.cmake) # for MACHINE, below
+
+# What every case script may call (case-functions.sh).
+file(READ ${CMAKE_CURRENT_LIST_DIR}/case-functions.sh REPORTS_CASE_FUNCTIONS)
+
+# reports_case_script(<var> <case>) sets <var> to the case's whole script: the functions, the
+# case's own lines, and the line that records its status (record_status).
+function(reports_case_script var case)
+    set(${var} "${REPORTS_CASE_FUNCTIONS}${REPORTS_CASE_${case}_SCRIPT}\nrecord_status $?\n"
+        PARENT_SCOPE)
+endfunction()
+
+# reports_add_cases(<prefix> <program> <file> [WINDOWS] [RETRY] [SANITIZED] [FIXTURE <name>]
+#                   [READELF <readelf>] [MACHINE <machine>] [EMULATOR <command>...])
+# adds, for the build's tests and the verification alike, the test <prefix><program>.<case> for
+# each case of the table, which runs <file> as <program>, under <command> where given. WINDOWS:
+# a Windows program, run by Wine. RETRY: a start that fails silently runs again, as under Wine.
+# SANITIZED: a program built with the sanitizers. A <command> is an emulator, but for RETRY's,
+# which stands in for one and runs the program itself.
+# Each requires the fixture <name>, where given. With READELF, <prefix><program>.relro too:
+# RELRO in effect while it runs (check-relro.cmake). MACHINE: a portable program for <machine>
+# of the machine table, which, where this host's uname -m is the machine's, runs natively in
+# <prefix><program>.refused too: it must refuse to start where it cannot apply RELRO, saying
+# why, with REPORTS_REFUSED_STATUS (check-refusal.cmake, which needs strace).
+function(reports_add_cases prefix program file)
+    cmake_parse_arguments(PARSE_ARGV 3 arg "WINDOWS;RETRY;SANITIZED" "FIXTURE;READELF;MACHINE"
+                          "EMULATOR")
+    # How long, in seconds, a program may take before stdin-silent finds that it waited for its
+    # input: a run takes milliseconds natively, and up to a second under an emulator.
+    set(wait 2)
+    if(arg_EMULATOR)
+        set(wait 6)
+    endif()
+    reports_czech_locale(locale)
+    set(emulated OFF)
+    if(arg_EMULATOR AND NOT arg_RETRY)
+        set(emulated ON)
+    endif()
+    set(here ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+    foreach(case IN LISTS REPORTS_CASES)
+        set(test ${prefix}${program}.${case})
+        add_test(
+            NAME ${test}
+            COMMAND
+                ${CMAKE_COMMAND} -DPROGRAM_NAME=${program} -DCASE=${case} -DCRLF=${arg_WINDOWS}
+                -DWINE=${arg_WINDOWS} -DRETRY=${arg_RETRY} -DSANITIZED=${arg_SANITIZED}
+                -DEMULATED=${emulated} -DWAIT=${wait} -DLOCALE=${locale}
+                -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${test} -P ${here}/run-case.cmake --
+                ${arg_EMULATOR} ${file})
+        set_tests_properties(${test} PROPERTIES SKIP_REGULAR_EXPRESSION "(^|\n)skipped: ")
+        if(arg_FIXTURE)
+            set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED ${arg_FIXTURE})
+        endif()
+    endforeach()
+    if(arg_READELF)
+        add_test(
+            NAME ${prefix}${program}.relro
+            COMMAND
+                ${CMAKE_COMMAND} -DREADELF=${arg_READELF} -DPROGRAM_FILE=${file}
+                "-DEMULATOR=${arg_EMULATOR}"
+                -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${prefix}${program}.relro -P
+                ${here}/check-relro.cmake)
+        if(arg_FIXTURE)
+            set_tests_properties(${prefix}${program}.relro PROPERTIES FIXTURES_REQUIRED
+                                                                      ${arg_FIXTURE})
+        endif()
+    endif()
+    if(arg_MACHINE)
+        reports_linux_machine(${arg_MACHINE} machine)
+        cmake_host_system_information(RESULT host QUERY OS_PLATFORM)
+    endif()
+    if(arg_MACHINE AND host STREQUAL machine_uname)
+        set(test ${prefix}${program}.refused)
+        find_program(STRACE strace)
+        if(STRACE)
+            add_test(
+                NAME ${test}
+                COMMAND
+                    ${CMAKE_COMMAND} -DSTRACE=${STRACE} -DPROGRAM_NAME=${program}
+                    -DPROGRAM_FILE=${file} -DSTATUS=${REPORTS_REFUSED_STATUS}
+                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${test} -P ${here}/check-refusal.cmake)
+        else()
+            add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} -E echo
+                                          "skipped: strace is not installed")
+        endif()
+        set_tests_properties(${test} PROPERTIES SKIP_REGULAR_EXPRESSION "(^|\n)skipped: ")
+    endif()
+endfunction()
+
+# reports_case_statuses(<var>) sets <var> to every status that the case table expects on Linux,
+# sorted as numbers: 0 of a report, 1 of a failed write, and those that this host's shell
+# reports of a program that a signal ended; and REPORTS_REFUSED_STATUS, of a portable program
+# that refuses to start.
+function(reports_case_statuses var)
+    set(statuses ${REPORTS_REFUSED_STATUS})
+    foreach(case IN LISTS REPORTS_CASES)
+        set(expects "${REPORTS_CASE_${case}_EXPECTS}")
+        if(expects STREQUAL "report")
+            list(APPEND statuses 0)
+        elseif(expects MATCHES "^error ")
+            list(APPEND statuses 1)
+        elseif(expects MATCHES "^status ([0-9]+)$")
+            list(APPEND statuses ${CMAKE_MATCH_1})
+        elseif(expects MATCHES "^signal (.+)$")
+            # POSIX's kill -l names the signal of a number, not the number of a name.
+            execute_process(
+                COMMAND
+                    sh -c [[
+                    for status in $(seq 129 192); do
+                        signal=$(kill -l $((status - 128)) 2>/dev/null) || continue
+                        [ "${signal#SIG}" = "$1" ] && echo $status && exit
+                    done
+                    exit 1
+                    ]] sh ${CMAKE_MATCH_1}
+                OUTPUT_VARIABLE status
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+            list(APPEND statuses ${status})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES statuses)
+    list(SORT statuses COMPARE NATURAL)
+    set(${var} ${statuses} PARENT_SCOPE)
+endfunction()
+
+# reports_czech_locale(<var>) sets <var> to the Czech locale, cs_CZ.UTF-8, that the locale case
+# and man's Czech pages need, or to nothing where the host lacks it.
+function(reports_czech_locale var)
+    execute_process(COMMAND locale -a OUTPUT_VARIABLE locales ERROR_QUIET)
+    set(locale)
+    if(locales MATCHES "(^|\n)cs_CZ[.]utf-?8\n")
+        set(locale cs_CZ.UTF-8)
+    endif()
+    set(${var} ${locale} PARENT_SCOPE)
+endfunction()
