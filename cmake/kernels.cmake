@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The reports authors
 # SPDX-License-Identifier: MIT
 #
-# The kernel table, cmake/kernels.txt, for CMake: the test of the README's kernel table
+# The kernel table, cmake/kernels.txt, for CMake: the test of the kernel table of docs/platforms.md
 # (tests/check-documents.cmake) reads it through this, and the boots in Python through their
 # own reader (tools/release/common.py).
 #   reports_kernels(<var>)                  sets <var> to the table's lines, each a kernel

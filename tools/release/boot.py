@@ -164,6 +164,11 @@ def boot(dist, seconds):
             if not archive.exists():
                 continue
             cpio = image(archive, machine, top, scratch, cases)
+            if not any(kernel["machine"] == machine["machine"] for kernel in kernels()):
+                raise Stop(
+                    f"cmake/kernels.txt names no kernel of {machine['machine']}, whose"
+                    " programs dist/ holds"
+                )
             for kernel in kernels():
                 if kernel["machine"] != machine["machine"]:
                     continue
