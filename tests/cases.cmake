@@ -10,7 +10,7 @@
 # <script> is a POSIX shell script that runs the program as "$@", with standard input empty
 # and standard output and standard error on files; the program's status is the script's.
 # It may use $WORK, a prefix for files of its own, $WAIT, a number of seconds, $LOCALE, the
-# Czech locale, $NUMBERS, a file of numbers, and the functions of tests/case-functions.sh.
+# Czech locale, $STDIN_DATA, the file that stdin-data gives as input, and the functions of tests/case-functions.sh.
 # <expects> is one of:
 #   report          the report, byte for byte as expected/<program> (each line break CR LF on
 #                   Windows), nothing on standard error, status 0
@@ -64,7 +64,7 @@ reports_case(
         "Windows takes a command line of 32,767 characters at most: Wine refuses a longer one, with status 1"
 )
 # Standard input carries numbers that the program must not read.
-reports_case(stdin-data report [["$@" <"$NUMBERS"]])
+reports_case(stdin-data report [["$@" <"$STDIN_DATA"]])
 # Standard input is a pipe that stays open for $WAIT seconds and is never written.
 reports_case(
     stdin-silent

@@ -91,7 +91,7 @@ function(run)
     execute_process(
         COMMAND
             ${CMAKE_COMMAND} -E env "WORK=${WORK}" "WAIT=${WAIT}" "LOCALE=${LOCALE}"
-            "NUMBERS=${CMAKE_CURRENT_LIST_DIR}/numbers.txt"
+            "STDIN_DATA=${CMAKE_CURRENT_LIST_DIR}/stdin-data.txt"
             "WITH_OUTPUT=${CMAKE_CURRENT_LIST_DIR}/with-output.pl" sh -c "${script}" sh ${ARGN}
         INPUT_FILE "${empty}"
         OUTPUT_FILE "${out}"

@@ -44,7 +44,7 @@ echo "@@ page $(sed -n 's/^KernelPageSize: *\\([0-9]*\\) kB$/\\1/p' /proc/self/s
 for case in @CASES@; do
     for program in /programs/*; do
         name=${program##*/}
-        WORK=/tmp/$case.$name WAIT=2 NUMBERS=/numbers.txt sh "/cases/$case" "$program" \\
+        WORK=/tmp/$case.$name WAIT=2 STDIN_DATA=/stdin-data.txt sh "/cases/$case" "$program" \\
             </tmp/empty >/tmp/out 2>/tmp/err
         echo "@@ case $case $name $(cat "/tmp/$case.$name.status")" \\
             "$(sha256sum </tmp/out | cut -c1-64) $(sha256sum </tmp/err | cut -c1-64)"
@@ -109,7 +109,7 @@ def image(dist_file, machine, top, scratch, cases):
         path for path in (unpacked / "bin/busybox", unpacked / "usr/bin/busybox") if path.exists()
     )  # Debian 13's is in /usr
     shutil.copy(busybox, folder / "bin" / "busybox")
-    shutil.copy(ROOT / "tests" / "numbers.txt", folder / "numbers.txt")
+    shutil.copy(ROOT / "tests" / "stdin-data.txt", folder / "stdin-data.txt")
     for case in cases:
         (folder / "cases" / case["name"]).write_text(facts()["scripts"][case["name"]])
     (folder / "init").write_text(INIT.replace("@CASES@", " ".join(c["name"] for c in cases)))

@@ -31,6 +31,7 @@ import tempfile
 import zipfile
 from pathlib import Path
 
+import common
 import debian
 import sbom
 from common import (
@@ -55,36 +56,18 @@ from common import (
     version,
 )
 
-GCC = "GPL-3.0-or-later WITH GCC-exception-3.1"
-SOFT_FP = "LicenseRef-LGPL-2.1-or-later-WITH-soft-fp-link-exception"
-# The components that each kind of file must carry, and the licences of what its programs take
-# from each: a regular expression of the Debian package's name, and its licences, by the kind
-# of file and, for a Linux archive, by Debian's name of its architecture too. The Linux archives
-# carry musl and libgcc (its start files, at least), the zip MinGW-w64's runtime and its GCC's
-# libgcc, the packages glibc's start files and libgcc. Some machines' programs take more: ARM's
-# memcpy from musl, and on aarch64 and riscv64 libgcc's 128-bit float.
-CARRIED = {
-    "linux": {
-        "^musl-dev$": ["MIT", "LicenseRef-musl-public-domain"],
-        "^libgcc-[0-9]+-dev(-@ARCH@-cross)?$": [GCC],
-    },
-    "armhf": {"^musl-dev$": ["BSD-2-Clause"]},
-    "arm64": {"^libgcc-[0-9]+-dev-arm64-cross$": [SOFT_FP]},
-    "riscv64": {"^libgcc-[0-9]+-dev-riscv64-cross$": [SOFT_FP]},
-    "windows": {
-        "^mingw-w64-x86-64-dev$": [
-            "ZPL-2.1",
-            "LicenseRef-mingw-w64-public-domain",
-            "LicenseRef-mingw-w64-Lucent",
-            "LicenseRef-mingw-w64-Keith-Marshall",
-        ],
-        "^gcc-mingw-w64-x86-64-posix$": [GCC],
-    },
-    "package": {
-        "^libc6-dev$": ["LicenseRef-LGPL-2.1-or-later-WITH-glibc-link-exception"],
-        "^libgcc-[0-9]+-dev$": [GCC],
-    },
-}
+CARRIED_TABLE = ROOT / "tools" / "release" / "carried.txt"
+
+
+def carried():
+    """What each kind of file must carry (tools/release/carried.txt): for each kind, and each
+    architecture whose archive takes more, each package's pattern and its licences."""
+    table = {}
+    for row in common.table(CARRIED_TABLE):
+        table.setdefault(row["file"], {})[row["package"]] = row["licences"].split(", ")
+    return table
+
+
 MARKS = [
     "Type: +DYN",
     r"\(FLAGS_1\)[^\n]* PIE",
@@ -569,13 +552,14 @@ class Verification:
 class Bill:
     """The notices and the bill of materials, held to what this finds itself, not to what the
     release derived: each kind of release file carries the notices of, and its programs
-    STATIC_LINK, the components of CARRIED, no more and no fewer; each notice is the copyright
-    file of the very version that the bill names, and that version is the one that supplied the
-    objects: this machine's installed package, or, for a machine whose musl comes from another
-    suite, that suite's package of the version, fetched again; the bill itself: one primary
-    element, every reference resolves, every licence expression parses against the SPDX licence
-    list and the texts that it carries, every file of dist/ and every file inside each binary
-    one has its right sums, and the .rpm's License tag is what the bill declares of it."""
+    STATIC_LINK, the components of tools/release/carried.txt, no more and no fewer; each notice
+    is the copyright file of the very version that the bill names, and that version is the one
+    that supplied the objects: this machine's installed package, or, for a machine whose musl
+    comes from another suite, that suite's package of the version, fetched again; the bill
+    itself: one primary element, every reference resolves, every licence expression parses
+    against the SPDX licence list and the texts that it carries, every file of dist/ and every
+    file inside each binary one has its right sums, and the .rpm's License tag is what the bill
+    declares of it."""
 
     def __init__(self, verification):
         self.v = verification
@@ -762,7 +746,7 @@ class Bill:
 
     def shipment(self, file, folder, kind, arch, suite):
         """A binary file: its files and their sums; the components that its programs
-        STATIC_LINK and its notices, as CARRIED says, each the very version's copyright file."""
+        STATIC_LINK and its notices, as carried.txt says, each the very version's copyright file."""
         item = self.package_of.get(file)
         if not item or not folder.is_dir():
             return
@@ -794,14 +778,15 @@ class Bill:
         )
 
         # What the file must carry.
+        wanted = carried()
         table = {
-            pattern.replace("@ARCH@", arch): licences for pattern, licences in CARRIED[kind].items()
+            pattern.replace("@ARCH@", arch): licences for pattern, licences in wanted[kind].items()
         }
         patterns = list(table)
-        carried = [*table.items(), *CARRIED.get(arch, {}).items()]
+        terms_of = [*table.items(), *wanted.get(arch, {}).items()]
         hint = (
-            f" (CARRIED[{kind!r}]{f' or CARRIED[{arch!r}]' if arch else ''} in"
-            " tools/release/verify.py says what it carries)"
+            f" (the lines '{kind}'{f' and {arch!r}' if arch else ''} of"
+            " tools/release/carried.txt say what it carries)"
         )
         names = []
         for component in dict.fromkeys(linked):
@@ -809,7 +794,7 @@ class Bill:
             names.append(name)
             licences = [
                 licence
-                for pattern, terms in carried
+                for pattern, terms in terms_of
                 if re.search(pattern, name)
                 for licence in terms
             ]
