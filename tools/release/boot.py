@@ -76,12 +76,13 @@ def expected(case, program):
     return (expects, None, NOTHING), f"the {expects} and nothing on standard error"
 
 
-def described(got, report):
-    """What a run printed, in words: its status, and whether it wrote the report."""
+def described(got, report, line):
+    """What a run printed, in words: its status, whether it wrote the report, and whether its
+    standard error held nothing, or the line that was due."""
     status, out, err = got
     said = "its report" if out == report else "no report" if out == NOTHING else "other output"
-    error = "nothing on standard error" if err == NOTHING else "a line on standard error"
-    return f"{status}, with {said} and {error}"
+    error = {NOTHING: "nothing", line: "that line"}.get(err, "something else")
+    return f"{status}, with {said} and {error} on standard error"
 
 
 def image(dist_file, machine, top, scratch, cases):
@@ -179,7 +180,7 @@ def boot(dist, seconds):
                 qemu = shutil.which(f"qemu-system-{kernel['qemu']}")
                 if not qemu:
                     raise Stop(
-                        f"What a program needs is missing: qemu-system-{kernel['qemu']},"
+                        f"the boots need qemu-system-{kernel['qemu']}: install {kernel['system']},"
                         " of the README's release line"
                     )
                 try:
@@ -213,7 +214,7 @@ def boot(dist, seconds):
                 " nothing to boot"
             )
 
-        cores = os.cpu_count()
+        cores = len(os.sched_getaffinity(0))
         say(f"booting {len(boots)} kernels, {cores} at a time")
         start = time.monotonic()
 
@@ -276,23 +277,25 @@ def judge(log, machine, kernel, cases, seconds):
                     for line in lines
                     if line.split()[:4] == ["@@", "case", case["name"], program]
                 ),
-                None,
+                [],
             )
-            if found and len(found) >= 3:
-                got = (" ".join(found[:-2]), found[-2], found[-1])
-            else:
-                got = ("no line", "", "")
-            if got[0] != status or got[2] != err or (out and got[1] != out):
+            got = (" ".join(found[:-2]), *found[-2:]) if len(found) >= 3 else None
+            if got is None:
+                wrong.append(
+                    f"{program} in case {case['name']}: no result, where {meaning} was due"
+                )
+                statuses.add("none")
+            elif got[0] != status or got[2] != err or (out and got[1] != out):
                 report = expected({"expects": "report"}, program)[0][1]
                 wrong.append(
                     f"{program} in case {case['name']}: exit status"
-                    f" {described(got, report)}, where {meaning} was due"
+                    f" {described(got, report, err)}, where {meaning} was due"
                 )
                 statuses.add(got[0])
     runs = len(cases) * len(facts()["programs"])
     if len(wrong) > 1 and len(wrong) == runs and len(statuses) == 1:
         problems.append(
-            f"every program failed in every case, with the exit status" f" {statuses.pop()}"
+            f"every program failed in every case, with the exit status {statuses.pop()}"
         )
     else:
         problems += wrong

@@ -14,7 +14,6 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import zipfile
 from datetime import datetime, timezone
@@ -316,8 +315,3 @@ def files_below(folder):
 
 def say(text):
     print(f"-- {text}", flush=True)
-
-
-def stop(text):
-    print(f"error: {text}", file=sys.stderr, flush=True)
-    sys.exit(1)

@@ -38,6 +38,7 @@ from common import (
     Stop,
     commit_files,
     epoch,
+    facts,
     machines,
     packages,
     run,
@@ -169,9 +170,9 @@ def release(snapshot, boots):
     missing = lacking()
     if missing:
         raise Stop(
-            "What a program needs is missing: the release needs these Debian packages,"
-            f" which are not installed: {' '.join(missing)} (README.md, \"Building from"
-            ' source", names them all)'
+            "the release needs these Debian packages, which are not installed:"
+            f" {' '.join(missing)} (the release line of README.md's \"Building from source\""
+            " names them all)"
         )
 
     # 3. The time stamp of everything, and the version: the release's, or a snapshot's.
@@ -180,7 +181,7 @@ def release(snapshot, boots):
     name, why = version(ROOT, seconds)
     if why and not snapshot:
         raise Stop(
-            f"this tree is not the release of its version: {why}. Release it as"
+            f"this tree is not the release of {facts()['version']}: {why}. Release it as"
             f" RELEASING.md says, or make a snapshot of it, {name}, with --snapshot."
         )
     os.environ.update(TZ="UTC", LC_ALL="C.UTF-8")  # UTF-8, for a path with letters beyond ASCII

@@ -36,8 +36,10 @@ import debian
 import sbom
 from common import (
     ROOT,
+    Stop,
     commit_files,
     digest,
+    emulator,
     epoch,
     facts,
     files_below,
@@ -84,6 +86,8 @@ def listed(items):
 class Verification:
     def __init__(self, dist):
         self.dist = Path(dist).resolve()
+        if not self.dist.is_dir():
+            raise Stop(f"{self.dist} is no folder: verify the folder of the release's files")
         self.epoch = epoch()
         os.environ["SOURCE_DATE_EPOCH"] = str(self.epoch)
         self.version, _ = version(ROOT, self.epoch)
@@ -431,13 +435,8 @@ class Verification:
             folder = self.scratch / name / self.top("linux", name) / "bin"
             if folder.is_dir():
                 platforms.append(name)
-                emulator = "\\;".join(
-                    [
-                        "qemu-" + machine["qemu"],
-                        *(["-cpu", machine["cpu"]] if machine["cpu"] != "-" else []),
-                    ]
-                )
-                arguments += [f"-D{name}_DIR={folder}", f"-D{name}_EMULATOR={emulator}"]
+                command = "\\;".join(emulator(machine))  # one argument, a list
+                arguments += [f"-D{name}_DIR={folder}", f"-D{name}_EMULATOR={command}"]
         windows = self.scratch / "windows" / self.top("windows")
         if windows.is_dir():
             platforms.append("windows")
@@ -465,7 +464,7 @@ class Verification:
             "--test-dir",
             tests,
             "--parallel",
-            str(os.cpu_count()),
+            str(len(os.sched_getaffinity(0))),
             "--output-on-failure",
             "--no-tests=error",
             check=False,
