@@ -36,6 +36,7 @@ INIT = """#!/bin/busybox sh
 /bin/busybox --install -s
 export PATH=/bin:/sbin:/usr/bin:/usr/sbin
 mount -t proc proc /proc
+echo 1 >/proc/sys/kernel/printk # no message of the kernel's amid the lines below
 mount -t devtmpfs dev /dev
 mount -t tmpfs tmp /tmp
 echo "@@ uname $(uname -m) $(uname -r)"
@@ -54,6 +55,11 @@ echo "@@ done"
 poweroff -f
 """
 NOTHING = hashlib.sha256(b"").hexdigest()
+# A case's line: its status, as the script records it, and the sums of its standard output and
+# standard error.
+RESULT = re.compile(
+    r"@@ case (?P<case>\S+) (?P<program>\S+) (?P<status>.+) ([0-9a-f]{64}) ([0-9a-f]{64})"
+)
 
 
 def cache():
@@ -81,7 +87,7 @@ def described(got, report, line):
     standard error held nothing, or the line that was due."""
     status, out, err = got
     said = "its report" if out == report else "no report" if out == NOTHING else "other output"
-    error = {NOTHING: "nothing", line: "that line"}.get(err, "something else")
+    error = {line: "that line", NOTHING: "nothing"}.get(err, "something else")
     return f"{status}, with {said} and {error} on standard error"
 
 
@@ -271,15 +277,14 @@ def judge(log, machine, kernel, cases, seconds):
     for case in cases:
         for program in facts()["programs"]:
             (status, out, err), meaning = expected(case, program)
-            found = next(
+            got = next(
                 (
-                    line.split()[4:]
-                    for line in lines
-                    if line.split()[:4] == ["@@", "case", case["name"], program]
+                    found.groups()[2:]
+                    for found in map(RESULT.fullmatch, lines)
+                    if found and found["case"] == case["name"] and found["program"] == program
                 ),
-                [],
+                None,
             )
-            got = (" ".join(found[:-2]), *found[-2:]) if len(found) >= 3 else None
             if got is None:
                 wrong.append(
                     f"{program} in case {case['name']}: no result, where {meaning} was due"
