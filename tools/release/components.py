@@ -40,13 +40,33 @@ class Component:
         return f"{self.name}|{self.version}|{self.arch}|{self.distro}|{self.notice}"
 
 
+def split(expression, operator):
+    """The parts of a licence expression between its <operator>s outside parentheses."""
+    depth, parts, start = 0, [], 0
+    for at, character in enumerate(expression):
+        depth += {"(": 1, ")": -1}.get(character, 0)
+        if depth == 0 and expression.startswith(f" {operator} ", at):
+            parts.append(expression[start:at])
+            start = at + len(operator) + 2
+    return parts + [expression[start:]]
+
+
+def terms(expression):
+    """The terms of a licence expression as a conjunction: SPDX binds AND before OR, so an
+    expression with an OR outside parentheses is one term, which a conjunction parenthesizes."""
+    if len(split(expression, "OR")) > 1:
+        return [f"({expression})"]
+    return split(expression, "AND")
+
+
 def conjunction(expressions):
-    """The conjunction of licence expressions, each a conjunction itself, with each term once;
-    NOASSERTION where one of them is, as the whole is not known where a part is not."""
-    terms = sorted({term for expression in expressions for term in expression.split(" AND ")})
-    if not terms or "NOASSERTION" in terms:
+    """The conjunction of licence expressions, with each term once, a disjunction in
+    parentheses; NOASSERTION where one of them is, as the whole is not known where a part is
+    not."""
+    found = sorted({term for expression in expressions for term in terms(expression)})
+    if not found or "NOASSERTION" in found:
         return "NOASSERTION"
-    return " AND ".join(terms)
+    return " AND ".join(found)
 
 
 def object_licence(name, part):

@@ -7,6 +7,7 @@ that a link took a part of, which each program STATIC_LINKs; the C library that 
 linked ones DYNAMIC_LINK; and the text of each licence that the SPDX list lacks. Its namespace
 is a UUID of its whole content, so that the same document has the same name, and no other."""
 
+import hashlib
 import json
 import os
 import re
@@ -32,6 +33,21 @@ NAMESPACE = uuid.UUID("6ba7b811-9dad-11d1-80b4-00c04fd430c8")
 def spdx_id(kind, text):
     """SPDXRef-<kind>-<text>, of letters, digits, . and -."""
     return f"SPDXRef-{kind}-{re.sub(r'[^A-Za-z0-9.-]', '-', text)}"
+
+
+def escaped(version):
+    """A package URL's version: what is not a letter, digit or one of .-_~ escaped."""
+    return version.replace("+", "%2B").replace(":", "%3A")
+
+
+def purl(name, version, arch, distro):
+    """The package URL of a Debian package."""
+    return f"pkg:deb/debian/{name}@{escaped(version)}?arch={arch}&distro={distro}"
+
+
+def verification_code(sha1s):
+    """SPDX's package verification code of the files whose SHA-1 sums are <sha1s>."""
+    return hashlib.sha1("".join(sorted(sha1s)).encode()).hexdigest()
 
 
 def inline(value):
@@ -65,6 +81,13 @@ def write(sbom, dist, version, scratch, source, built):
             "licenseConcluded": "MIT",
             "licenseDeclared": "MIT",
             "copyrightText": OURS,
+            "externalRefs": [
+                {
+                    "referenceCategory": "PACKAGE-MANAGER",
+                    "referenceType": "purl",
+                    "referenceLocator": f"pkg:generic/reports@{escaped(version)}",
+                }
+            ],
             "primaryPackagePurpose": "APPLICATION",
         }
     ]
@@ -82,6 +105,7 @@ def write(sbom, dist, version, scratch, source, built):
         package_id = spdx_id("Package", file)
         relationships.append((package_id, "PACKAGE_OF", project))
         licences = ["MIT"]
+        sha1s = []  # of the files inside it
         if tree:
             relationships.append((package_id, "GENERATED_FROM", source_id))
             unpacked = scratch / file
@@ -126,21 +150,29 @@ def write(sbom, dist, version, scratch, source, built):
                         "copyrightText": holder,
                     }
                 )
+                sha1s.append(files[-1]["checksums"][0]["checksumValue"])
                 relationships.append((package_id, "CONTAINS", file_id))
         purpose = "ARCHIVE"
         if file == source:
             purpose = "SOURCE"
         elif re.search(r"\.(deb|rpm)$", file):
             purpose = "INSTALL"
-        packages.append(
+        # A package that holds files names them, and their verification code, as SPDX asks.
+        package = {
+            "SPDXID": package_id,
+            "name": file,
+            "packageFileName": file,
+            "versionInfo": version,
+            "supplier": SUPPLIER,
+            "downloadLocation": "NOASSERTION",
+            "filesAnalyzed": bool(sha1s),
+        }
+        if sha1s:
+            package["packageVerificationCode"] = {
+                "packageVerificationCodeValue": verification_code(sha1s)
+            }
+        package.update(
             {
-                "SPDXID": package_id,
-                "name": file,
-                "packageFileName": file,
-                "versionInfo": version,
-                "supplier": SUPPLIER,
-                "downloadLocation": "NOASSERTION",
-                "filesAnalyzed": False,
                 "checksums": [{"algorithm": "SHA256", "checksumValue": sha256(dist / file)}],
                 "licenseConcluded": components.conjunction(licences),
                 "licenseDeclared": "MIT",
@@ -148,16 +180,17 @@ def write(sbom, dist, version, scratch, source, built):
                 "primaryPackagePurpose": purpose,
             }
         )
+        packages.append(package)
 
     # The components, each with what its links took, and what its copyright file declares.
     references = set()
     for component, (part, taken) in found.items():
-        concluded = components.conjunction(taken)
         declared = components.declared(part.name, part.notice)
+        # What a program contains of it; a library that it only links to dynamically, it holds
+        # none of, under the licences that its package declares.
+        concluded = components.conjunction(taken) if taken else declared
         references.update(re.findall(r"LicenseRef-[A-Za-z0-9.-]+", f"{concluded} {declared}"))
-        # A package URL's version escapes what is not a letter, digit or one of .-_~.
-        purl = part.version.replace("+", "%2B").replace(":", "%3A")
-        locator = f"pkg:deb/debian/{part.name}@{purl}?arch={part.arch}&distro={part.distro}"
+        locator = purl(part.name, part.version, part.arch, part.distro)
         refs = [
             {
                 "referenceCategory": "PACKAGE-MANAGER",

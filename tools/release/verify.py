@@ -32,6 +32,7 @@ import zipfile
 from pathlib import Path
 
 import common
+import components
 import debian
 import sbom
 from common import (
@@ -623,6 +624,20 @@ class Bill:
                 f"the bill of materials describes {len(described)} primary elements, not"
                 f" one: {listed(described)}"
             )
+        # The primary element has an identifier as its components do, a package URL; every
+        # component a licence concluded; a package that holds no files says so.
+        for id_ in described:
+            refs = self.elements.get(id_, {}).get("externalRefs", [])
+            if not any(ref.get("referenceType") == "purl" for ref in refs):
+                self.fail(f"the bill of materials gives its primary element {id_} no purl")
+        for id_ in kinds["packages"]:
+            item = self.elements[id_]
+            if item.get("primaryPackagePurpose") == "LIBRARY" and item.get(
+                "licenseConcluded", "NOASSERTION"
+            ) in ("NOASSERTION", "NONE"):
+                self.fail(f"the bill of materials concludes no licence of {id_}")
+            if not self.related.get(("CONTAINS", id_)) and item.get("filesAnalyzed") is not False:
+                self.fail(f"the bill of materials has {id_}, which holds no file, not say so")
 
         # dist/'s files: each with its sum, but the bill itself.
         self.package_of = {}
@@ -652,8 +667,21 @@ class Bill:
             )
             for name, machine in machines().items()
         ]
+        self.notices = set()  # the copyright files of the components, as this machine has them
         for shipment in shipments:
             self.shipment(*shipment)
+
+        # Each text of a licence that the SPDX list lacks quotes its copyright file's paragraph.
+        for item in document.get("hasExtractedLicensingInfos", []):
+            try:
+                text = components.licence_text(item.get("licenseId", ""), sorted(self.notices))
+            except Stop as error:
+                text = str(error)
+            if item.get("extractedText") != text:
+                self.fail(
+                    f"the bill of materials' text of {item.get('licenseId')} is not the one of"
+                    " its copyright file"
+                )
 
         # The .rpm's License tag is what the bill declares of it.
         if v.file(v.rpm) and v.rpm in self.package_of:
@@ -702,36 +730,72 @@ class Bill:
         if expect != "operator" or depth != 0:
             self.fail(f"{what}: [{expression}] is not a whole SPDX licence expression")
 
-    def component(self, id_, suite):
-        """The component that <id_> names: its name and version as the bill names them, and, as
-        this machine finds it, the version of the package that supplies it and its copyright
-        file: the installed package's, or that of the version in <suite>; both None where the
-        package is neither installed nor in the suite."""
+    def component(self, id_, arch, suite):
+        """The component that <id_> names, as this machine finds it: the package of the bill's
+        name for <arch>, or for all, installed or, where the machine's musl comes from another
+        suite, of the bill's version in <suite>: its version, architecture, Debian release and
+        copyright file; None where the package is neither installed nor in the suite."""
+        name, version = self.elements[id_]["name"], self.elements[id_]["versionInfo"]
+        for qualified in (f"{name}:{arch}", name):
+            done = run(
+                "dpkg-query",
+                "--show",
+                "--showformat=${Version} ${Architecture}",
+                qualified,
+                check=False,
+                stdout=subprocess.PIPE,
+                stderr=subprocess.DEVNULL,
+            )
+            fields = done.stdout.split()
+            if done.returncode == 0 and len(fields) == 2 and fields[1] in (arch, "all"):
+                notice = Path(f"/usr/share/doc/{name}/copyright")
+                return (*fields, debian.distro("installed"), notice)
+        if suite == "installed":
+            return None
+        debs = self.v.scratch / "debs" / f"{name}-{arch}"
+        try:
+            debian.fetch(debs, suite, arch, [f"{name}={version}"])
+        except debian.Unfetched as error:
+            say(str(error))
+            return None
+        deb = next(debs.glob("*.deb"))
+        unpack(deb, debs / "root")
+        notice = debs / "root" / "usr" / "share" / "doc" / name / "copyright"
+        return (*debian.fields(deb, "Version", "Architecture"), debian.distro(suite), notice)
+
+    def facts(self, file, id_, found):
+        """Fails unless the bill's element <id_> says of its component what <found> says: its
+        version, package URL and CPE, and the licences that its copyright file declares."""
         item = self.elements[id_]
         name, version = item["name"], item["versionInfo"]
-        arch = re.search("arch=([a-z0-9]+)", item["externalRefs"][0]["referenceLocator"])[1]
-        done = run(
-            "dpkg-query",
-            "--show",
-            "--showformat=${Version}",
-            name if arch == "all" else f"{name}:{arch}",
-            check=False,
-            stdout=subprocess.PIPE,
-            stderr=subprocess.DEVNULL,
-        )
-        found, notice = done.stdout, Path(f"/usr/share/doc/{name}/copyright")
-        if done.returncode != 0 and suite != "installed":
-            debs = self.v.scratch / "debs" / f"{name}-{arch}"
-            found = notice = None
-            try:
-                debian.fetch(debs, suite, arch, [f"{name}={version}"])
-                deb = next(debs.glob("*.deb"))
-                found = debian.fields(deb, "Version")[0]
-                unpack(deb, debs / "root")
-                notice = debs / "root" / "usr" / "share" / "doc" / name / "copyright"
-            except debian.Unfetched as error:
-                say(str(error))
-        return name, version, found, notice
+        if found is None:
+            self.fail(
+                f"{file}: the bill of materials names {name} {version}, which no package"
+                " installed here, nor of its suite, is"
+            )
+            return
+        found_version, arch, release, notice = found
+        if found_version != version:
+            self.fail(
+                f"{file}: the bill of materials names {name} {version}, but the package that"
+                f" supplied it is {found_version}"
+            )
+        refs = {
+            ref["referenceType"]: ref["referenceLocator"] for ref in item.get("externalRefs", [])
+        }
+        wanted = {"purl": sbom.purl(name, found_version, arch, release)}
+        if components.cpe(name, found_version):
+            wanted["cpe23Type"] = components.cpe(name, found_version)
+        if refs != wanted:
+            self.fail(f"{file}: the bill of materials refers to {name} as {refs}, not {wanted}")
+        if notice.exists():
+            self.notices.add(notice)
+            declared = components.declared(name, notice)
+            if item.get("licenseDeclared") != declared:
+                self.fail(
+                    f"{file}: the bill of materials declares {name}"
+                    f" [{item.get('licenseDeclared')}], and its copyright file [{declared}]"
+                )
 
     def carries(self, what, names, patterns, hint):
         """Fails unless each of <patterns> matches one of <names>, and each name is matched."""
@@ -750,28 +814,67 @@ class Bill:
         if not item or not folder.is_dir():
             return
         inside = files_below(folder)
-        paths, linked = [], []
+        paths, linked, dynamic, sha1s, programs = [], [], [], [], ["MIT"]
         for file_id in self.related.get(("CONTAINS", item["SPDXID"]), []):
-            element = self.elements[file_id]
+            element = self.elements.get(file_id)
+            if element is None:
+                continue  # a dangling reference, which the bill's own check names
             path = re.sub(r"^\./", "", element.get("name", element.get("fileName", "")))
             paths.append(path)
             for checksum in element.get("checksums", []):
                 algorithm = checksum["algorithm"]
+                if algorithm == "SHA1":
+                    sha1s.append(checksum["checksumValue"])
                 if (folder / path).exists() and checksum["checksumValue"] != digest(
                     folder / path, algorithm
                 ):
                     self.fail(f"the bill of materials gives {file}'s {path} the wrong {algorithm}")
-            linked += self.related.get(("STATIC_LINK", file_id), [])
+            parts = self.related.get(("STATIC_LINK", file_id), [])
+            linked += parts
+            if program_name(path):
+                # What a program is made of: our own work, and what it takes of each component.
+                wanted = components.conjunction(
+                    [
+                        "MIT",
+                        *(
+                            self.elements[part]["licenseConcluded"]
+                            for part in parts
+                            if part in self.elements
+                        ),
+                    ]
+                )
+                if element.get("licenseConcluded") != wanted:
+                    self.fail(
+                        f"{file}: the bill of materials concludes its {path}"
+                        f" [{element.get('licenseConcluded')}], not [{wanted}], what it is made of"
+                    )
+                programs.append(element.get("licenseConcluded", "NOASSERTION"))
             if kind == "package" and program_name(path):
-                libraries = [
+                libraries = self.related.get(("DYNAMIC_LINK", file_id), [])
+                dynamic += libraries
+                names = [
                     self.elements[library]["name"]
-                    for library in self.related.get(("DYNAMIC_LINK", file_id), [])
+                    for library in libraries
+                    if library in self.elements
                 ]
-                if libraries != ["libc6"]:
+                if names != ["libc6"]:
                     self.fail(
                         f"{file}: the bill of materials has its {path} DYNAMIC_LINK"
-                        f" [{listed(libraries)}], not libc6, the C library"
+                        f" [{listed(names)}], not libc6, the C library"
                     )
+        # A package that holds files says so, with their verification code.
+        if item.get("filesAnalyzed") is not True or item.get("packageVerificationCode", {}).get(
+            "packageVerificationCodeValue"
+        ) != sbom.verification_code(sha1s):
+            self.fail(
+                f"the bill of materials has {file} hold files, but not filesAnalyzed with"
+                " their packageVerificationCode, as SPDX asks of a package that holds files"
+            )
+        if item.get("licenseConcluded") != components.conjunction(programs):
+            self.fail(
+                f"the bill of materials concludes {file} [{item.get('licenseConcluded')}], not"
+                f" [{components.conjunction(programs)}], what its programs are"
+            )
         self.v.differ(
             f"the bill of materials' files of {file}, beside what it holds", paths, inside
         )
@@ -788,30 +891,36 @@ class Bill:
             " tools/release/carried.txt say what it carries)"
         )
         names = []
+        host = arch or run("dpkg", "--print-architecture", output=True).strip()
         for component in dict.fromkeys(linked):
-            name, version, found, notice = self.component(component, suite)
+            if component not in self.elements:
+                continue  # a dangling reference, which the bill's own check names
+            name, version = (
+                self.elements[component]["name"],
+                self.elements[component]["versionInfo"],
+            )
             names.append(name)
+            found = self.component(component, host, suite)
+            self.facts(file, component, found)
             licences = [
                 licence
                 for pattern, terms in terms_of
                 if re.search(pattern, name)
                 for licence in terms
             ]
-            concluded = self.elements[component]["licenseConcluded"].split(" AND ")
+            concluded = components.terms(self.elements[component]["licenseConcluded"])
             self.v.differ(
                 f"{file}: the licences that the bill of materials concludes of {name}",
                 concluded,
                 licences,
                 hint,
             )
-            if found != version:
-                self.fail(
-                    f"{file}: the bill of materials names {name} {version}, but the"
-                    f" package that supplied it is {found}"
-                )
             shipped = list(folder.glob(f"*/licenses/{name}"))
-            if notice and notice.exists() and shipped and sha256(shipped[0]) != sha256(notice):
+            if found and found[3].exists() and shipped and sha256(shipped[0]) != sha256(found[3]):
                 self.fail(f"{file}: licenses/{name} is not the copyright file of {name} {version}")
+        for library in dict.fromkeys(dynamic):
+            if library in self.elements:
+                self.facts(file, library, self.component(library, host, "installed"))
         self.carries(f"{file}: its linked components", names, patterns, hint)
         if kind != "package":  # a package has its own copyright file, and ships no notices
             notices = [notice.name for notice in folder.glob("*/licenses/*")]
