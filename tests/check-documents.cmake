@@ -12,11 +12,14 @@
 # data (the test documents.current) fails unless the README shows what the data files say:
 # the set-up lines of tools/setup.txt and tools/packages.txt as tools/setup.cmake makes them
 # (and CONTRIBUTING.md its line of the checkers), a Download row for each machine of
-# cmake/machines.txt with what uname -m prints there, a row of its kernel table for each
-# machine that names exactly the required kernels of cmake/kernels.txt, every licence of the
-# SPDX list that cmake/components.txt gives what is linked into the programs in its Licence
-# section, and the version of cmake/version.cmake wherever it names one; and unless every man
-# page carries the date of that version's release in CHANGELOG.md.
+# cmake/machines.txt with what uname -m prints there, the oldest Linux of cmake/kernels.txt,
+# every licence of the SPDX list that cmake/components.txt gives what is linked into the
+# programs and the machines that tools/release/carried.txt says take more in its Licence
+# section, exactly the statuses that the case table expects in its Exit status section, and
+# the version of cmake/version.cmake wherever it names one; unless docs/platforms.md has a
+# row of its CPU table and of its kernel table for each machine, naming its models and
+# exactly its required kernels; and unless every man page carries the date of that version's
+# release in CHANGELOG.md.
 
 cmake_minimum_required(VERSION 3.25)
 include(${ROOT}/cmake/programs.cmake)
@@ -24,6 +27,7 @@ include(${ROOT}/cmake/version.cmake)
 include(${ROOT}/cmake/changelog.cmake)
 include(${ROOT}/tools/setup.cmake)
 include(${ROOT}/cmake/kernels.cmake)
+include(${ROOT}/tests/add-cases.cmake)
 set(PROGRAMS ${REPORTS_PROGRAMS})
 
 file(READ "${ROOT}/README.md" readme)
@@ -248,6 +252,20 @@ if(NOT more STREQUAL named)
     list(JOIN named ", " named)
     list(APPEND stale "README.md: its Licence section names as taking more, \"on MACHINE also "
          "...\", [${named}], and tools/release/carried.txt [${more}]")
+endif()
+# The README's Exit status section gives exactly the statuses that the case table expects, as
+# the man pages' EXIT STATUS does (the "128 plus" of a signal and "man 7" aside).
+reports_case_statuses(statuses)
+string(REGEX MATCH "\n## Exit status\n[^#]*" exit_section "${readme}")
+string(REGEX REPLACE "128 plus|man 7 " "" exit_section "${exit_section}")
+string(REGEX MATCHALL "[0-9]+" given "${exit_section}")
+list(REMOVE_DUPLICATES given)
+list(SORT given COMPARE NATURAL)
+if(NOT given STREQUAL statuses)
+    list(JOIN given ", " given)
+    list(JOIN statuses ", " statuses)
+    list(APPEND stale "README.md: its Exit status section gives the statuses [${given}], and the "
+         "case table expects [${statuses}]")
 endif()
 # Every release file that it names is one of its Download table, at this version (the release's
 # verification holds the table to the files that the release makes).
