@@ -591,7 +591,10 @@ class Bill:
                     self.fail(f"the bill of materials has two elements {item['SPDXID']}")
                 self.elements[item["SPDXID"]] = item
                 ids.append(item["SPDXID"])
-        self.known = {entry["licenseId"] for entry in sbom.licence_list()["licenses"]} | set(refs)
+        # The list's identifiers, but those that it deprecates, and the texts carried.
+        listed_ids = sbom.licence_list()["licenses"]
+        self.deprecated = {e["licenseId"] for e in listed_ids if e.get("isDeprecatedLicenseId")}
+        self.known = {e["licenseId"] for e in listed_ids} - self.deprecated | set(refs)
         self.exceptions = {
             entry["licenseExceptionId"]
             for entry in json.loads(sbom.EXCEPTIONS.read_text())["exceptions"]
@@ -721,6 +724,9 @@ class Bill:
                 expect = "operand"
             elif expect == "operator" and token == ")" and depth > 0:
                 depth -= 1
+            elif token in self.deprecated:
+                self.fail(f"{what}: [{expression}] names {token}, which the SPDX list deprecates")
+                return
             else:
                 self.fail(
                     f"{what}: [{expression}] is not an SPDX licence expression of the list"
