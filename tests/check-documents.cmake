@@ -212,7 +212,12 @@ if(at EQUAL -1)
 endif()
 # The licences of what is linked, but those that the SPDX list lacks, each in backticks.
 string(REGEX MATCH "\n## Licence\n.*" licence_section "${readme}")
-file(STRINGS "${ROOT}/cmake/components.txt" linked REGEX "^linked ")
+# The table's lines as a list, without the brackets of its patterns, which a CMake list would
+# take for the bounds of an element, and its semicolons, which it would take for separators.
+file(READ "${ROOT}/cmake/components.txt" linked)
+string(REGEX REPLACE "[][;]" "" linked "${linked}")
+string(REPLACE "\n" ";" linked "${linked}")
+list(FILTER linked INCLUDE REGEX "^linked ")
 list(TRANSFORM linked REPLACE "^linked [^ ]+ [^ ]+ (.*)$" "\\1")
 string(REGEX MATCHALL "[A-Za-z][A-Za-z0-9.+-]+" terms "${linked}")
 list(REMOVE_DUPLICATES terms)
