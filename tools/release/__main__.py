@@ -53,7 +53,7 @@ def main():
             ["--snapshot"],
             {
                 "action": "store_true",
-                "help": "make a snapshot of a commit that is not" " the version's release",
+                "help": "make a snapshot of a commit that is not the version's release",
             },
         ),
         (

@@ -29,7 +29,7 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import debian
-from common import ROOT, Stop, epoch, facts, kernels, machines, say, tail, unpack, version
+from common import ROOT, Stop, epoch, facts, kernels, machines, pipe, say, tail, unpack, version
 
 INIT = """#!/bin/busybox sh
 /bin/busybox mkdir -p /proc /dev /tmp /sbin /usr/bin /usr/sbin
@@ -67,13 +67,17 @@ def cache():
     return Path(home) / "reports" / "boot"
 
 
+def report_sum(program):
+    """The SHA-256 sum of <program>'s report."""
+    return hashlib.sha256((ROOT / "tests" / "expected" / program).read_bytes()).hexdigest()
+
+
 def expected(case, program):
     """What a case's run must print: its status, as its script records it, and the sums of its
     standard output and standard error (None: any), and what that means, for a failure."""
     expects = case["expects"]
     if expects == "report":
-        report = hashlib.sha256((ROOT / "tests" / "expected" / program).read_bytes()).hexdigest()
-        return ("0", report, NOTHING), "status 0 and the report"
+        return ("0", report_sum(program), NOTHING), "status 0 and the report"
     if expects.startswith("error "):
         line = f"{program}: {expects[6:]}\n".encode()
         return ("1", None, hashlib.sha256(line).hexdigest()), f"status 1 and [{line.decode()[:-1]}]"
@@ -144,14 +148,15 @@ def kernel_image(kernel):
     )
     for deb in debs.glob("*.deb"):
         (debs / "package").write_text(f"{deb.name}\n")
-        tree = subprocess.Popen(["dpkg-deb", "--fsys-tarfile", deb], stdout=subprocess.PIPE)
-        subprocess.run(
-            ["tar", "-x", "-C", debs, "--wildcards", "./boot/vmlinu*"],
-            stdin=tree.stdout,
-            check=True,
+        pipe(
+            ["dpkg-deb", "--fsys-tarfile", deb],
+            "tar",
+            "-x",
+            "-C",
+            debs,
+            "--wildcards",
+            "./boot/vmlinu*",
         )
-        if tree.wait() != 0:
-            raise Stop(f"dpkg-deb --fsys-tarfile {deb} failed")
         deb.unlink()
     package = (debs / "package").read_text().strip()
     return next((debs / "boot").glob("vmlinu*")), package
@@ -171,14 +176,13 @@ def boot(dist, seconds):
             if not archive.exists():
                 continue
             cpio = image(archive, machine, top, scratch, cases)
-            if not any(kernel["machine"] == machine["machine"] for kernel in kernels()):
+            own = [kernel for kernel in kernels() if kernel["machine"] == machine["machine"]]
+            if not own:
                 raise Stop(
                     f"cmake/kernels.txt names no kernel of {machine['machine']}, whose"
                     " programs dist/ holds"
                 )
-            for kernel in kernels():
-                if kernel["machine"] != machine["machine"]:
-                    continue
+            for kernel in own:
                 called = (
                     f"{machine['machine']} on {kernel['suite']}/{kernel['package']}:"
                     f"{kernel['arch']}"
@@ -225,6 +229,7 @@ def boot(dist, seconds):
         start = time.monotonic()
 
         def run_boot(entry):
+            """What a boot printed, up to its end or its time limit."""
             try:
                 done = subprocess.run(
                     entry[3],
@@ -233,16 +238,16 @@ def boot(dist, seconds):
                     stderr=subprocess.STDOUT,
                     timeout=seconds,
                 )
-                return done.stdout.decode(errors="replace"), True
+                return done.stdout.decode(errors="replace")
             except subprocess.TimeoutExpired as ended:
-                return (ended.stdout or b"").decode(errors="replace"), False
+                return (ended.stdout or b"").decode(errors="replace")
 
         with ThreadPoolExecutor(cores) as pool:
             logs = list(pool.map(run_boot, boots))
         took = round(time.monotonic() - start)
 
         passed = 0
-        for (called, machine, kernel, _), (log, _) in zip(boots, logs):
+        for (called, machine, kernel, _), log in zip(boots, logs):
             problems = judge(log, machine, kernel, cases, seconds)
             if problems:
                 failures.append(f"{called}:\n    " + "\n    ".join(problems))
@@ -291,10 +296,9 @@ def judge(log, machine, kernel, cases, seconds):
                 )
                 statuses.add("none")
             elif got[0] != status or got[2] != err or (out and got[1] != out):
-                report = expected({"expects": "report"}, program)[0][1]
                 wrong.append(
                     f"{program} in case {case['name']}: exit status"
-                    f" {described(got, report, err)}, where {meaning} was due"
+                    f" {described(got, report_sum(program), err)}, where {meaning} was due"
                 )
                 statuses.add(got[0])
     runs = len(cases) * len(facts()["programs"])

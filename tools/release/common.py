@@ -43,14 +43,22 @@ def first_line(*command):
     return run(*command, output=True).strip()
 
 
-def sha256(path):
-    with open(path, "rb") as file:
-        return hashlib.file_digest(file, "sha256").hexdigest()
+def pipe(producer, *consumer, **options):
+    """Runs <consumer> on the output of <producer>, failing where either fails."""
+    first = subprocess.Popen([str(part) for part in producer], stdout=subprocess.PIPE)
+    run(*consumer, stdin=first.stdout, **options)
+    first.stdout.close()
+    if first.wait() != 0:
+        raise Stop(f"{' '.join(map(str, producer))} failed with status {first.returncode}")
 
 
 def digest(path, algorithm):
     with open(path, "rb") as file:
         return hashlib.file_digest(file, algorithm.lower()).hexdigest()
+
+
+def sha256(path):
+    return digest(path, "sha256")
 
 
 def tail(text, length):
@@ -264,12 +272,7 @@ def commit_files(root, folder):
     archive), the tree's, but what the build and the release add."""
     folder.mkdir(parents=True, exist_ok=True)
     if (root / ".git").exists():
-        archive = subprocess.Popen(
-            ["git", "-C", root, "archive", "--format=tar", "HEAD"], stdout=subprocess.PIPE
-        )
-        run("tar", "-x", "-C", folder, stdin=archive.stdout)
-        if archive.wait() != 0:
-            raise Stop("git archive failed")
+        pipe(["git", "-C", root, "archive", "--format=tar", "HEAD"], "tar", "-x", "-C", folder)
         return
     added = {"build", "dist", ".source-date-epoch", ".release-version"}
     for entry in sorted(root.iterdir()):
@@ -294,10 +297,7 @@ def unpack(file, folder):
     if name.endswith(".deb"):
         run("dpkg-deb", "--extract", file, folder)
     elif name.endswith(".rpm"):
-        payload = subprocess.Popen(["rpm2cpio", file], stdout=subprocess.PIPE)
-        run("cpio", "--extract", "--make-directories", "--quiet", cwd=folder, stdin=payload.stdout)
-        if payload.wait() != 0:
-            raise Stop(f"rpm2cpio {file} failed")
+        pipe(["rpm2cpio", file], "cpio", "--extract", "--make-directories", "--quiet", cwd=folder)
     elif name.endswith(".zip"):
         with zipfile.ZipFile(file) as archive:
             archive.extractall(folder)

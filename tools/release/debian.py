@@ -6,6 +6,7 @@ fetched from its own configured Debian sources without root, and who owns a file
 import functools
 import hashlib
 import re
+import shutil
 import subprocess
 from pathlib import Path
 
@@ -87,7 +88,7 @@ def fetch(folder, suite, arch, wanted, dependency=""):
     stamp = folder / f".fetched-{hashlib.sha1(key.encode()).hexdigest()}"
     if stamp.exists():
         return
-    subprocess.run(["rm", "-rf", folder], check=True)
+    shutil.rmtree(folder, ignore_errors=True)
     folder.mkdir(parents=True)
     qualified = [re.sub(r"^([^=]+)", rf"\1:{arch}", name) for name in wanted]
     command = [
@@ -183,5 +184,5 @@ def owner(file):
                 if copyright_file.exists():
                     return name, version, arch, release, copyright_file
     raise Stop(
-        f"no package, or no copyright file of one, owns {file}, which is linked into a" " program"
+        f"no package, or no copyright file of one, owns {file}, which is linked into a program"
     )

@@ -25,7 +25,6 @@ carries), each mode is set here, and the build runs in UTC, in the C.UTF-8 local
 import os
 import re
 import shutil
-import subprocess
 import tempfile
 from pathlib import Path
 
@@ -39,8 +38,10 @@ from common import (
     commit_files,
     epoch,
     facts,
+    first_line,
     machines,
     packages,
+    pipe,
     run,
     say,
     sha256,
@@ -56,7 +57,7 @@ STAGE = WORK / "stage"
 def known():
     """The names that the installed packages answer to: their own, qualified by their
     architecture and, for this machine's and for all, without it, and what they provide."""
-    native = run("dpkg", "--print-architecture", output=True).strip()
+    native = first_line("dpkg", "--print-architecture")
     names = set()
     listing = run(
         "dpkg-query",
@@ -124,25 +125,9 @@ def pack(top, suffix, seconds):
     run("touch", "-h", "-d", f"@{seconds}", STAGE / top, *(STAGE / entry for entry in entries))
     archive = DIST / f"{top}{suffix}"
     if suffix == ".tar.gz":
+        tar = ["tar", "--create", "--format=gnu", "--sort=name", "--owner=0", "--group=0"]
         with open(archive, "wb") as output:
-            tar = subprocess.Popen(
-                [
-                    "tar",
-                    "--create",
-                    "--format=gnu",
-                    "--sort=name",
-                    "--owner=0",
-                    "--group=0",
-                    "--numeric-owner",
-                    "--directory",
-                    STAGE,
-                    top,
-                ],
-                stdout=subprocess.PIPE,
-            )
-            run("gzip", "-9n", stdin=tar.stdout, stdout=output)
-            if tar.wait() != 0:
-                raise Stop(f"tar failed on {top}")
+            pipe([*tar, "--numeric-owner", "--directory", STAGE, top], "gzip", "-9n", stdout=output)
     else:
         # Files only, in sorted order, with no extra fields (owner, Unix times): -D -X.
         files = [entry for entry in entries if not (STAGE / entry).is_dir()]
@@ -207,7 +192,7 @@ def release(snapshot, boots):
     # 5. Linux: one archive for each machine, statically linked. The one for this machine is
     #    benchmarked too, against the dynamically linked baseline of the packages' build.
     run("cmake", "--build", "--preset", "default", "--target", "bench-tools")
-    this_machine = run("uname", "-m", output=True).strip()
+    this_machine = first_line("uname", "-m")
     for machine in machines():
         os.environ["REPORTS_MACHINE"] = machine
         tree = ROOT / "build" / f"linux-{machine}"

@@ -31,7 +31,6 @@ import tempfile
 import zipfile
 from pathlib import Path
 
-import common
 import components
 import debian
 import sbom
@@ -44,6 +43,7 @@ from common import (
     epoch,
     facts,
     files_below,
+    first_line,
     machines,
     members,
     overview_pages,
@@ -54,6 +54,7 @@ from common import (
     say,
     sha256,
     shipped_readme,
+    table,
     tail,
     unpack,
     version,
@@ -65,10 +66,10 @@ CARRIED_TABLE = ROOT / "tools" / "release" / "carried.txt"
 def carried():
     """What each kind of file must carry (tools/release/carried.txt): for each kind, and each
     architecture whose archive takes more, each package's pattern and its licences."""
-    table = {}
-    for row in common.table(CARRIED_TABLE):
-        table.setdefault(row["file"], {})[row["package"]] = row["licences"].split(", ")
-    return table
+    kinds = {}
+    for row in table(CARRIED_TABLE):
+        kinds.setdefault(row["file"], {})[row["package"]] = row["licences"].split(", ")
+    return kinds
 
 
 MARKS = [
@@ -286,9 +287,7 @@ class Verification:
                         f" pages: {pages.stderr}"
                     )
                 if re.search(r"program interpreter|\(NEEDED\)", elf):
-                    self.fail(
-                        f"{top}: bin/{program} is not static: it needs a loader or a" " library"
-                    )
+                    self.fail(f"{top}: bin/{program} is not static: it needs a loader or a library")
                 size = len(self.gzipped(file))
                 if size > int(machine["kib"]) * 1024:
                     self.fail(
@@ -312,7 +311,7 @@ class Verification:
             listing = run("dpkg-deb", "--contents", deb, output=True)
             files = sorted(re.findall(r"^-.* \./usr/(.+)$", listing, re.MULTILINE))
             self.differ(f"{self.deb}, beside what it must hold", files, wanted)
-            arch = run("dpkg", "--print-architecture", output=True).strip()
+            arch = first_line("dpkg", "--print-architecture")
             for field, pattern in (
                 ("Package", "^reports$"),
                 ("Version", f"^{re.escape(self.version)}$"),
@@ -337,7 +336,7 @@ class Verification:
             )
             files = sorted(re.findall(r"^-.* /usr/(.+)$", listing, re.MULTILINE))
             self.differ(f"{self.rpm}, beside what it must hold", files, wanted)
-            arch = run("uname", "-m", output=True).strip()
+            arch = first_line("uname", "-m")
             header = run(
                 "rpm",
                 "--query",
@@ -837,25 +836,26 @@ class Bill:
                     self.fail(f"the bill of materials gives {file}'s {path} the wrong {algorithm}")
             parts = self.related.get(("STATIC_LINK", file_id), [])
             linked += parts
-            if program_name(path):
-                # What a program is made of: our own work, and what it takes of each component.
-                wanted = components.conjunction(
-                    [
-                        "MIT",
-                        *(
-                            self.elements[part]["licenseConcluded"]
-                            for part in parts
-                            if part in self.elements
-                        ),
-                    ]
+            if not program_name(path):
+                continue
+            # What a program is made of: our own work, and what it takes of each component.
+            wanted = components.conjunction(
+                [
+                    "MIT",
+                    *(
+                        self.elements[part]["licenseConcluded"]
+                        for part in parts
+                        if part in self.elements
+                    ),
+                ]
+            )
+            if element.get("licenseConcluded") != wanted:
+                self.fail(
+                    f"{file}: the bill of materials concludes its {path}"
+                    f" [{element.get('licenseConcluded')}], not [{wanted}], what it is made of"
                 )
-                if element.get("licenseConcluded") != wanted:
-                    self.fail(
-                        f"{file}: the bill of materials concludes its {path}"
-                        f" [{element.get('licenseConcluded')}], not [{wanted}], what it is made of"
-                    )
-                programs.append(element.get("licenseConcluded", "NOASSERTION"))
-            if kind == "package" and program_name(path):
+            programs.append(element.get("licenseConcluded", "NOASSERTION"))
+            if kind == "package":
                 libraries = self.related.get(("DYNAMIC_LINK", file_id), [])
                 dynamic += libraries
                 names = [
@@ -897,7 +897,7 @@ class Bill:
             " tools/release/carried.txt say what it carries)"
         )
         names = []
-        host = arch or run("dpkg", "--print-architecture", output=True).strip()
+        host = arch or first_line("dpkg", "--print-architecture")
         for component in dict.fromkeys(linked):
             if component not in self.elements:
                 continue  # a dangling reference, which the bill's own check names
