@@ -2,13 +2,17 @@
 # SPDX-License-Identifier: MIT
 """The release tooling: python3 tools/release COMMAND, where COMMAND is one of
 
-  make     builds, tests and packs every release file into dist/, writes the bill of materials
-           and the sums, verifies dist/ and boots the Linux archives' programs on their kernels
-  verify   verifies a finished dist/ as users get it, rebuilding nothing of it
-  boot     boots the Linux archives' programs of a finished dist/ on their machines' own Debian
-           kernels, under qemu-system, and runs them there in the case table
-  lacking  prints the Debian packages that the release needs and this machine lacks, a line
-           each (with --all, those of everything tools/packages.txt names, as CI installs them)
+  make       builds, tests and packs every release file into dist/, writes the bill of
+             materials and the sums, verifies dist/ and boots the Linux archives' programs on
+             their kernels
+  verify     verifies a finished dist/ as users get it, rebuilding nothing of it
+  boot       boots the Linux archives' programs of a finished dist/ on their machines' own
+             Debian kernels, under qemu-system, and runs them there in the case table
+  changelog  checks that no released version's section of CHANGELOG.md has changed since the
+             commit that dated it
+  lacking    prints the Debian packages that the release needs and this machine lacks, a line
+             each (with --all, those of everything tools/packages.txt names, as CI installs
+             them)
 
 Each command's --help tells more. It needs Python 3.11 with its standard library only, and the
 Debian packages of the README's release line.
@@ -23,7 +27,7 @@ sys.dont_write_bytecode = True  # nothing in the source tree but the source
 import boot  # noqa: E402
 import make  # noqa: E402
 import verify  # noqa: E402
-from common import ROOT, Stop  # noqa: E402
+from common import ROOT, Stop, changed_releases  # noqa: E402
 
 DIST = {"nargs": "?", "default": ROOT / "dist", "help": "the release files' folder (dist/)"}
 
@@ -72,6 +76,7 @@ def main():
         (["dist"], DIST),
         (["--seconds"], {"type": int, "default": 600, "help": "how long a boot may take (600)"}),
     )
+    command("changelog", changed_releases)
     command(
         "lacking",
         make.lacking,
@@ -85,6 +90,8 @@ def main():
             verify.Verification(arguments.dist)()
         elif arguments.command == "boot":
             boot.boot(arguments.dist, arguments.seconds)
+        elif arguments.command == "changelog":
+            changed_releases()
         else:
             purposes = ("all",) if arguments.all else ("needed", "release")
             for package in make.lacking(purposes):

@@ -182,6 +182,70 @@ def unreleased(changelog):
     return count
 
 
+# A dated section of CHANGELOG.md: its heading, then everything up to the next heading or the
+# footer's links.
+DATED = re.compile(
+    r"^## \[([^]\n]+)\] - [0-9]{4}-[0-9]{2}-[0-9]{2}\n.*?(?=^## |^\[[^]\n]+\]: |\Z)",
+    re.MULTILINE | re.DOTALL,
+)
+
+
+def dated(text):
+    """The dated sections of a CHANGELOG.md's <text>: {version: the section's text}."""
+    return {found[1]: found[0].rstrip() for found in DATED.finditer(text)}
+
+
+def first_dated(root):
+    """{version: (the commit that first dated its section of CHANGELOG.md, the section then)},
+    from the clone's history; where the clone is shallow, None, as its history is cut."""
+    if first_line("git", "-C", root, "rev-parse", "--is-shallow-repository") == "true":
+        return None
+    found = {}
+    log = "git", "-C", root, "log", "--reverse", "--format=%H", "--", "CHANGELOG.md"
+    for commit in run(*log, output=True).split():
+        text = run("git", "-C", root, "show", f"{commit}:CHANGELOG.md", output=True)
+        for name, section in dated(text).items():
+            found.setdefault(name, (commit, section))
+    return found
+
+
+def changed_releases(root=ROOT):
+    """Fails where a released version's section of CHANGELOG.md has changed since its commit.
+
+    A version is released once, from the commit that first dated its section: the section
+    stays as that commit wrote it, and a later change goes under [Unreleased]. A shallow clone,
+    whose history is cut, is said to be unchecked; a source archive is its release's commit."""
+    if not (root / ".git").exists():
+        return  # the source archive of a release, which the release made from its commit
+    first = first_dated(root)
+    if first is None:
+        say("CHANGELOG.md: no released section checked, as this clone's history is shallow")
+        return
+    now = dated((root / "CHANGELOG.md").read_text(encoding="utf-8"))
+    changed = [name for name, section in now.items() if first.get(name, (0, section))[1] != section]
+    if changed:
+        raise Stop(
+            "a released version's section never changes, but CHANGELOG.md's "
+            + ", ".join(f"[{name}] is not as {first[name][0][:12]} dated it" for name in changed)
+            + ": write the change under [Unreleased]"
+        )
+    say("CHANGELOG.md: every released version's section is as the commit that dated it")
+
+
+def dated_here(root, release):
+    """Why the tagged commit is not the release of <release>, or "": a version is released from
+    the commit that first dated its section of CHANGELOG.md, or one with the same tree."""
+    first = first_dated(root)
+    if first is None:
+        return f"this clone's history is shallow, so the commit that dated [{release}] is unknown"
+    if release not in first:
+        return f"no commit dated [{release}] in CHANGELOG.md"
+    tree = first_line("git", "-C", root, "rev-parse", f"{first[release][0]}^{{tree}}")
+    if tree != first_line("git", "-C", root, "rev-parse", "HEAD^{tree}"):
+        return f"its tree is not that of {first[release][0][:12]}, which dated [{release}]"
+    return ""
+
+
 def version(root, seconds):
     """The version that the release files carry, and why it is a snapshot (or "").
 
@@ -205,6 +269,8 @@ def version(root, seconds):
         not in run("git", "-C", root, "tag", "--points-at", "HEAD", output=True).split()
     ):
         why = f"its commit is not tagged v{release}"
+    else:
+        why = dated_here(root, release)
     if not why:
         return release, ""
     stamp = datetime.fromtimestamp(seconds, timezone.utc).strftime("%Y%m%d.%H%M%S")

@@ -35,6 +35,7 @@ import verify
 from common import (
     ROOT,
     Stop,
+    changed_releases,
     commit_files,
     epoch,
     facts,
@@ -161,6 +162,7 @@ def release(snapshot, boots):
         )
 
     # 3. The time stamp of everything, and the version: the release's, or a snapshot's.
+    changed_releases()
     seconds = epoch()
     os.environ["SOURCE_DATE_EPOCH"] = str(seconds)
     name, why = version(ROOT, seconds)
