@@ -155,9 +155,26 @@ def cpe(name, version):
     return None
 
 
+def quoted(text, first):
+    """The indented block of <text> that begins with the line <first>, up to the next line that
+    is indented less, without the block's indentation; "" where no line is <first>."""
+    rows = text.split("\n")
+    starts = [at for at, row in enumerate(rows) if row.strip() == first]
+    if not starts:
+        return ""
+    indent = len(rows[starts[0]]) - len(rows[starts[0]].lstrip())
+    block = []
+    for row in rows[starts[0] :]:
+        if row.strip() and len(row) - len(row.lstrip()) < indent:
+            break
+        block.append(row[indent:].rstrip())
+    return "\n".join(block).strip("\n")
+
+
 def licence_text(reference, notices):
     """The text of LicenseRef-<upstream>-<name>: the paragraph "License: <name>" of the copyright
-    file whose Upstream-Name is <upstream>, or the table's lines of text."""
+    file whose Upstream-Name is <upstream>, the block that the table's line 'quote' names of a
+    copyright file, or the table's lines of text."""
     for notice in notices:
         text = Path(notice).read_text(encoding="utf-8")
         upstream = re.search(r"\nUpstream-Name: ([^\n]+)", text)
@@ -170,6 +187,11 @@ def licence_text(reference, notices):
             body = re.sub(r"(^|\n) ", r"\1", paragraph[1])
             body = re.sub(r"(^|\n)\.(\n)", r"\1\2", body)
             return body.strip()
+    for line in lines("quote"):
+        name, package, first = line.split(" ", 2)
+        for notice in notices if name == reference else []:
+            if re.fullmatch(package, Path(notice).parent.name):
+                return quoted(Path(notice).read_text(encoding="utf-8"), first)
     found = [line for line in lines("text") if re.match(rf"{re.escape(reference)}( |$)", line)]
     if not found:
         raise Stop(

@@ -8,9 +8,10 @@ import hashlib
 import re
 import shutil
 import subprocess
+import tempfile
 from pathlib import Path
 
-from common import Stop, first_line, run
+from common import Stop, first_line, run, sha256
 
 # Downloads $REPORTS_WANTED with apt, whose own architecture is the fetch's there.
 DOWNLOAD = (
@@ -77,6 +78,108 @@ def codename():
     return re.search(r"^VERSION_CODENAME=(.*)$", text, re.MULTILINE)[1]
 
 
+def with_apt(suite, architectures, hook, **environment):
+    """Runs <hook> with apt's index of Debian <suite> for <architectures>, which mmdebstrap makes
+    without root, and with <environment>; returns how it ended, its errors as text."""
+    command = [
+        "env",
+        *(f"{name}={value}" for name, value in environment.items()),
+        "mmdebstrap",
+        "--quiet",
+        "--mode=chrootless",
+        "--variant=custom",
+        f"--architectures={','.join(architectures)}",
+        "--skip=check/empty",
+        f"--customize-hook={hook}",
+    ]
+    done = run(*command, suite, "/dev/null", check=False, stderr=subprocess.PIPE)
+    if done.returncode != 0 and "apt-get update" in done.stderr:
+        done = run(
+            *command,
+            f"--setup-hook={WITHOUT_SECURITY}",
+            suite,
+            "/dev/null",
+            check=False,
+            stderr=subprocess.PIPE,
+        )
+    return done
+
+
+# Prints apt's record of each package of $REPORTS_WANTED (name:arch=version) into $REPORTS_OUT.
+SHOW = (
+    'export APT_CONFIG="$MMDEBSTRAP_APT_CONFIG" && for wanted in $REPORTS_WANTED; do'
+    ' apt-cache show --no-all-versions "$wanted" 2>/dev/null; echo; done >"$REPORTS_OUT"'
+)
+
+SUMS = {}  # (name, version, arch): the SHA-256 of its package file, as apt's index gives it
+
+
+def sums(wanted):
+    """{(name, version, arch): the SHA-256 of its package file} for each of <wanted>, packages
+    of this machine's suite, as apt's index gives it, which apt checked the file against: this
+    machine's index, where apt-get update made one, else one that mmdebstrap makes for them
+    (a bare system keeps none). Raises Stop where the suite no longer serves a version."""
+
+    def read(text):
+        for record in text.split("\n\n"):
+            field = dict(re.findall(r"^([A-Za-z0-9-]+): (.*)$", record, re.MULTILINE))
+            if "SHA256" in field:
+                SUMS[(field["Package"], field["Version"], field["Architecture"])] = field["SHA256"]
+
+    def unknown():
+        return [package for package in dict.fromkeys(wanted) if package not in SUMS]
+
+    names = [f"{name}:{arch}={version}" for name, version, arch in unknown()]
+    for name in names:
+        read(
+            run(
+                "apt-cache",
+                "show",
+                "--no-all-versions",
+                name,
+                output=True,
+                check=False,
+                stderr=subprocess.DEVNULL,
+            )
+        )
+    if unknown():
+        native = first_line("dpkg", "--print-architecture")
+        architectures = {native} | {arch for _, _, arch in unknown() if arch != "all"}
+        with tempfile.TemporaryDirectory() as scratch:
+            records = Path(scratch) / "records"
+            names = " ".join(f"{name}:{arch}={version}" for name, version, arch in unknown())
+            with_apt(
+                codename(), sorted(architectures), SHOW, REPORTS_WANTED=names, REPORTS_OUT=records
+            )
+            if records.exists():
+                read(records.read_text())
+    if unknown():
+        raise Stop(
+            "apt's index of Debian "
+            + codename()
+            + " has no package file of "
+            + ", ".join(f"{name} {version} ({arch})" for name, version, arch in unknown())
+            + ", so the bill of materials can give no sum of it: upgrade it to the version"
+            " that the suite serves"
+        )
+    return {package: SUMS[package] for package in wanted}
+
+
+def package_sums(parts):
+    """{(name, version, arch): the SHA-256 of its package file} for each of <parts>, (name,
+    version, arch, copyright file): the file that was fetched, where the copyright file was
+    unpacked from one beside it (owner), else as apt's index gives it (sums)."""
+    found, indexed = {}, []
+    for name, version, arch, notice in parts:
+        debs = Path(notice).parents[4] / "debs"  # <root>/usr/share/doc/<name>/copyright
+        for deb in sorted(debs.glob(f"{name}_*.deb")):
+            if fields(deb, "Package", "Version", "Architecture") == [name, version, arch]:
+                found[(name, version, arch)] = sha256(deb)
+        if (name, version, arch) not in found:
+            indexed.append((name, version, arch))
+    return found | (sums(indexed) if indexed else {})
+
+
 def fetch(folder, suite, arch, wanted, dependency=""):
     """Downloads the .deb of each of <wanted> (a name, or name=version) for <arch> from Debian
     <suite> into <folder>, with its sum checked by apt, and writes <folder>/distro; with
@@ -91,29 +194,14 @@ def fetch(folder, suite, arch, wanted, dependency=""):
     shutil.rmtree(folder, ignore_errors=True)
     folder.mkdir(parents=True)
     qualified = [re.sub(r"^([^=]+)", rf"\1:{arch}", name) for name in wanted]
-    command = [
-        "env",
-        f"REPORTS_DEBS={folder}",
-        f"REPORTS_WANTED={' '.join(qualified)}",
-        f"REPORTS_PREFIX={dependency}",
-        "mmdebstrap",
-        "--quiet",
-        "--mode=chrootless",
-        "--variant=custom",
-        f"--architectures={arch}",
-        "--skip=check/empty",
-        f"--customize-hook={DEPENDENCY if dependency else DOWNLOAD}",
-    ]
-    done = run(*command, suite, "/dev/null", check=False, stderr=subprocess.PIPE)
-    if done.returncode != 0 and "apt-get update" in done.stderr:
-        done = run(
-            *command,
-            f"--setup-hook={WITHOUT_SECURITY}",
-            suite,
-            "/dev/null",
-            check=False,
-            stderr=subprocess.PIPE,
-        )
+    done = with_apt(
+        suite,
+        [arch],
+        DEPENDENCY if dependency else DOWNLOAD,
+        REPORTS_DEBS=folder,
+        REPORTS_WANTED=" ".join(qualified),
+        REPORTS_PREFIX=dependency,
+    )
     if done.returncode != 0 or len(list(folder.glob("*.deb"))) != len(wanted):
         # apt's errors and the hooks', not mmdebstrap's own, which repeat the hook.
         reasons = [

@@ -184,6 +184,9 @@ def write(sbom, dist, version, scratch, source, built):
 
     # The components, each with what its links took, and what its copyright file declares.
     references = set()
+    package_sums = debian.package_sums(
+        [(part.name, part.version, part.arch, part.notice) for part, _ in found.values()]
+    )
     for component, (part, taken) in found.items():
         declared = components.declared(part.name, part.notice)
         # What a program contains of it; a library that it only links to dynamically, it holds
@@ -215,6 +218,12 @@ def write(sbom, dist, version, scratch, source, built):
                 "supplier": "Organization: Debian",
                 "downloadLocation": "NOASSERTION",
                 "filesAnalyzed": False,
+                "checksums": [
+                    {
+                        "algorithm": "SHA256",
+                        "checksumValue": package_sums[(part.name, part.version, part.arch)],
+                    }
+                ],
                 "licenseConcluded": concluded,
                 "licenseDeclared": declared,
                 "copyrightText": components.copyright_lines(part.notice),

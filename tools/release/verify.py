@@ -738,8 +738,9 @@ class Bill:
     def component(self, id_, arch, suite):
         """The component that <id_> names, as this machine finds it: the package of the bill's
         name for <arch>, or for all, installed or, where the machine's musl comes from another
-        suite, of the bill's version in <suite>: its version, architecture, Debian release and
-        copyright file; None where the package is neither installed nor in the suite."""
+        suite, of the bill's version in <suite>: its version, architecture, Debian release,
+        copyright file and the SHA-256 of its package file; None where the package is neither
+        installed nor in the suite."""
         name, version = self.elements[id_]["name"], self.elements[id_]["versionInfo"]
         for qualified in (f"{name}:{arch}", name):
             done = run(
@@ -754,7 +755,8 @@ class Bill:
             fields = done.stdout.split()
             if done.returncode == 0 and len(fields) == 2 and fields[1] in (arch, "all"):
                 notice = Path(f"/usr/share/doc/{name}/copyright")
-                return (*fields, debian.distro("installed"), notice)
+                (sum_,) = debian.sums([(name, *fields)]).values()
+                return (*fields, debian.distro("installed"), notice, sum_)
         if suite == "installed":
             return None
         debs = self.v.scratch / "debs" / f"{name}-{arch}"
@@ -766,11 +768,13 @@ class Bill:
         deb = next(debs.glob("*.deb"))
         unpack(deb, debs / "root")
         notice = debs / "root" / "usr" / "share" / "doc" / name / "copyright"
-        return (*debian.fields(deb, "Version", "Architecture"), debian.distro(suite), notice)
+        found = debian.fields(deb, "Version", "Architecture")
+        return (*found, debian.distro(suite), notice, sha256(deb))
 
     def facts(self, file, id_, found):
         """Fails unless the bill's element <id_> says of its component what <found> says: its
-        version, package URL and CPE, and the licences that its copyright file declares."""
+        version, package URL and CPE, the sum of its package file, and the licences that its
+        copyright file declares."""
         item = self.elements[id_]
         name, version = item["name"], item["versionInfo"]
         if found is None:
@@ -779,7 +783,7 @@ class Bill:
                 " installed here, nor of its suite, is"
             )
             return
-        found_version, arch, release, notice = found
+        found_version, arch, release, notice, sum_ = found
         if found_version != version:
             self.fail(
                 f"{file}: the bill of materials names {name} {version}, but the package that"
@@ -793,6 +797,12 @@ class Bill:
             wanted["cpe23Type"] = components.cpe(name, found_version)
         if refs != wanted:
             self.fail(f"{file}: the bill of materials refers to {name} as {refs}, not {wanted}")
+        sums = [{"algorithm": "SHA256", "checksumValue": sum_}]
+        if item.get("checksums") != sums:
+            self.fail(
+                f"{file}: the bill of materials gives {name} {version} the sums"
+                f" {item.get('checksums')}, but its package file's SHA-256 is {sum_}"
+            )
         if notice.exists():
             self.notices.add(notice)
             declared = components.declared(name, notice)
