@@ -4,9 +4,10 @@
 // paired: the wall time of a program against another's, in paired, interleaved runs, so that
 // whatever else the machine does weighs on both alike:
 //   paired RUNS REFERENCE PROGRAM
-// runs REFERENCE and PROGRAM in turn, RUNS times each, their output to /dev/null, and prints
-// the median wall time of each in microseconds and the median of the pairs' ratios,
-// PROGRAM's time to REFERENCE's. Fails, saying why, when a run cannot be started or fails.
+// runs REFERENCE and PROGRAM in turn, RUNS times each, under an empty environment, their
+// output to /dev/null, and prints the median wall time of each in microseconds, then the
+// median of the pairs' ratios, PROGRAM's time to REFERENCE's, and their lower and upper
+// quartiles, the spread. Fails, saying why, when a run cannot be started or fails.
 // A tool of the benchmark's, on the build machine: unlike the programs, it uses the C++
 // library.
 
@@ -23,10 +24,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-// POSIX's, which no header declares.
-// NOLINTNEXTLINE(readability-redundant-declaration,cppcoreguidelines-avoid-non-const-global-variables)
-extern char **environ;
-
 namespace {
 
 using microseconds = std::chrono::duration<double, std::micro>;
@@ -36,9 +33,10 @@ std::optional<double> run(const std::string &path, const posix_spawn_file_action
 {
     std::string name = path;
     std::vector<char *> arguments{name.data(), nullptr};
+    std::vector<char *> empty{nullptr};
     const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
-    if (posix_spawn(&child, path.c_str(), &actions, nullptr, arguments.data(), environ) != 0) {
+    if (posix_spawn(&child, path.c_str(), &actions, nullptr, arguments.data(), empty.data()) != 0) {
         return std::nullopt;
     }
     int status = 0;
@@ -48,11 +46,14 @@ std::optional<double> run(const std::string &path, const posix_spawn_file_action
     return microseconds(std::chrono::steady_clock::now() - start).count();
 }
 
-double median(std::vector<double> values)
+// The value below which the <fraction> of <values> lies, interpolated between neighbours.
+double quantile(std::vector<double> values, double fraction)
 {
     std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    const double at = fraction * static_cast<double>(values.size() - 1);
+    const auto below = static_cast<std::size_t>(at);
+    const std::size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (at - static_cast<double>(below)) * (values[above] - values[below]);
 }
 
 } // namespace
@@ -88,6 +89,8 @@ int main(int argc, char **argv)
         program_times.push_back(reference_first ? *second : *first);
         ratios.push_back(program_times.back() / reference_times.back());
     }
-    std::printf("%.1f %.1f %.2f\n", median(reference_times), median(program_times), median(ratios));
+    std::printf("%.1f %.1f %.2f %.2f %.2f\n", quantile(reference_times, 0.5),
+                quantile(program_times, 0.5), quantile(ratios, 0.5), quantile(ratios, 0.25),
+                quantile(ratios, 0.75));
     return 0;
 }

@@ -2,11 +2,12 @@
 # SPDX-License-Identifier: MIT
 #
 # CHANGELOG.md (Keep a Changelog) in the forms that the packages carry:
-#   reports_changelog(<CHANGELOG.md> VERSION <version> [SNAPSHOT <snapshot> EPOCH <seconds>]
+#   reports_changelog(<CHANGELOG.md> VERSION <version> [SNAPSHOT <snapshot>]
 #             MAINTAINER <"Name <mail>"> DEBIAN <file> RPM <file>)
 # writes a Debian changelog and the text of an RPM %changelog, newest release first, a release
 # being each section "## [VERSION] - YYYY-MM-DD"; the Unreleased section is left out, but for
-# a snapshot of the tree, whose version <snapshot> it then is, dated <seconds> since 1970.
+# a snapshot of the tree, whose version <snapshot> it then is, <version>+snapshot.<YYYYMMDD>.
+# <HHMMSS>, dated by its name (UTC), so that its packages need no more than their version.
 # Each item becomes one entry that starts with the kind of its "### Kind" heading
 # ("Added: ..."). Fails unless the newest release is <version>, so that the packages never
 # carry a changelog of another version.
@@ -55,7 +56,7 @@ function(changelog_wrap text first rest var)
 endfunction()
 
 function(reports_changelog file)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "VERSION;SNAPSHOT;EPOCH;MAINTAINER;DEBIAN;RPM" "")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "VERSION;SNAPSHOT;MAINTAINER;DEBIAN;RPM" "")
     file(STRINGS "${file}" lines ENCODING UTF-8)
 
     set(debian "")
@@ -105,8 +106,16 @@ function(reports_changelog file)
                 message(FATAL_ERROR "${file}: not a release heading: ${line}")
             elseif(arg_SNAPSHOT)
                 set(release ${arg_SNAPSHOT})
-                changelog_date(@${arg_EPOCH} "%a, %d %b %Y %T %z" date_debian)
-                changelog_date(@${arg_EPOCH} "%a %b %d %Y" date_rpm)
+                set(digit "[0-9]")
+                set(two "(${digit}${digit})")
+                if(NOT release MATCHES
+                   "[+]snapshot[.](${digit}${digit}${two}${two}${two})[.]${two}${two}${two}$")
+                    message(FATAL_ERROR "${file}: the snapshot ${release} is not named "
+                                        "<version>+snapshot.<YYYYMMDD>.<HHMMSS>")
+                endif()
+                set(time "${CMAKE_MATCH_1} ${CMAKE_MATCH_5}:${CMAKE_MATCH_6}:${CMAKE_MATCH_7}")
+                changelog_date("${time}" "%a, %d %b %Y %T %z" date_debian)
+                changelog_date("${time}" "%a %b %d %Y" date_rpm)
                 set(debian_entry "")
                 set(rpm_entry "")
                 set(kind "")

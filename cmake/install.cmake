@@ -127,7 +127,7 @@ list(APPEND REPORTS_INSTALLED_FILES "${CMAKE_INSTALL_DOCDIR}/copyright")
 # A snapshot's packages carry the snapshot's version, and the changes since the release.
 set(snapshot)
 if(REPORTS_SNAPSHOT)
-    set(snapshot SNAPSHOT ${REPORTS_SNAPSHOT} EPOCH $ENV{SOURCE_DATE_EPOCH})
+    set(snapshot SNAPSHOT ${REPORTS_SNAPSHOT})
 endif()
 reports_changelog(
     "${PROJECT_SOURCE_DIR}/CHANGELOG.md"

@@ -192,13 +192,13 @@ def release(snapshot, boots):
     shutil.rmtree(out)
 
     # 5. Linux: one archive for each machine, statically linked. The one for this machine is
-    #    benchmarked too, against the dynamically linked baseline of the packages' build.
+    #    benchmarked too, held to the budgets of bench/budgets.txt.
     run("cmake", "--build", "--preset", "default", "--target", "bench-tools")
     this_machine = first_line("uname", "-m")
     for machine in machines():
         os.environ["REPORTS_MACHINE"] = machine
         tree = ROOT / "build" / f"linux-{machine}"
-        build("linux", "-D", f"REPORTS_BENCH_REFERENCE={ROOT}/build/default/bench/baseline")
+        build("linux", "-D", f"REPORTS_BENCH_TOOLS={ROOT}/build/default/bench")
         if machine == this_machine:
             if not (tree / "bench").exists():
                 raise Stop(
