@@ -18,7 +18,8 @@
 # section, exactly the statuses that the case table expects in its Exit status section, and
 # the version of cmake/version.cmake wherever it names one; unless docs/platforms.md has a
 # row of its CPU table and of its kernel table for each machine, naming its models and
-# exactly its required kernels; and unless every man page carries the date of that version's
+# exactly its required kernels; unless docs/release.md names the weight that an archive may
+# have beside its programs, REPORTS_ARCHIVE_KIB; and unless every man page carries the date of that version's
 # release in CHANGELOG.md.
 
 cmake_minimum_required(VERSION 3.25)
@@ -133,6 +134,14 @@ foreach(machine IN LISTS machines)
              "with `${m_uname}`, as uname -m prints it there (cmake/machines.txt)")
     endif()
 endforeach()
+# docs/release.md names what an archive may weigh beside its programs as the build sets it.
+file(READ "${ROOT}/docs/release.md" release_doc)
+string(REGEX REPLACE "[ \n]+" " " release_doc "${release_doc}")
+if(NOT release_doc MATCHES " ${REPORTS_ARCHIVE_KIB} KiB for the rest [(]`REPORTS_ARCHIVE_KIB`[)]")
+    list(APPEND stale "docs/release.md: what an archive may weigh beside its programs, "
+         "\"${REPORTS_ARCHIVE_KIB} KiB for the rest (`REPORTS_ARCHIVE_KIB`)\" "
+         "(cmake/machines.cmake)")
+endif()
 # docs/platforms.md: a row of its CPU table for each machine, which names the model that the
 # tests run on and the older one on which the programs must fail, where qemu-user has them;
 # and a row of its kernel table, its required kernels in the table's order.
