@@ -29,6 +29,17 @@ function(reports_harden target linkage)
                 "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>"
         )
         list(APPEND applied -D_FORTIFY_SOURCE=3)
+        # A build whose own flags optimise but set no level (CXXFLAGS=-O2 with no build type)
+        # gets the project's level too; one whose flags set a level, as a distribution's do
+        # (dpkg-buildflags, rpm's optflags), keeps it: the project's options go beside them.
+        if(CMAKE_CXX_FLAGS MATCHES "(^| )-O([1-3sz]|g|fast)?( |$)" AND NOT CMAKE_CXX_FLAGS MATCHES
+                                                                       "_FORTIFY_SOURCE")
+            target_compile_options(
+                ${target}
+                INTERFACE
+                    "$<$<NOT:$<CONFIG:Release,RelWithDebInfo,MinSizeRel,Debug>>:-D_FORTIFY_SOURCE=3>"
+            )
+        endif()
     endif()
 
     set(flags -fstack-protector-strong -fstack-clash-protection)

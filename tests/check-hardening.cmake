@@ -20,21 +20,18 @@ cmake_minimum_required(VERSION 3.25)
 #   every one          -fstack-protector-strong -fstack-clash-protection -pie
 #                      -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack
 #   x86_64             -fcf-protection
-#   dynamic (glibc)    -Wl,--as-needed, and in optimised builds -D_FORTIFY_SOURCE=3
+#   dynamic (glibc)    -Wl,--as-needed, and in the optimised configurations -D_FORTIFY_SOURCE=3
 #   static-pie (musl)  no fortify: musl has no fortified functions
+# and a dynamic build fortified at the level that its compile command gives it last (below).
 set(required -fstack-protector-strong -fstack-clash-protection -pie -Wl,-z,relro -Wl,-z,now
              -Wl,-z,noexecstack)
 if(PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
     list(APPEND required -fcf-protection)
 endif()
-set(fortify OFF)
-set(fortify_applies OFF)
 if(LINKAGE STREQUAL "dynamic")
     list(APPEND required -Wl,--as-needed)
     if(CONFIG MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
         list(APPEND required -D_FORTIFY_SOURCE=3)
-        set(fortify ${TOOLCHAIN_FORTIFIES})
-        set(fortify_applies ON)
     endif()
 endif()
 set(missing ${required})
@@ -91,15 +88,6 @@ shows(-Wl,--as-needed "\\(NEEDED\\)[^\n]*\\[lib(stdc\\+\\+|c\\+\\+|c\\+\\+abi|su
 # The landing pad only: the start files of Debian 12 (glibc's and musl's) carry no IBT or
 # SHSTK property, so the linker marks no program as CET-enabled, and none is in effect.
 shows(-fcf-protection "<main>:\n[^\n]*[ \t]endbr64" "main starts at an endbr64 landing pad")
-if(fortify)
-    shows(-D_FORTIFY_SOURCE=3 " __v?printf_chk(@|\n)"
-          "a fortified printf (__printf_chk or __vprintf_chk) called")
-    shows(-D_FORTIFY_SOURCE=3 " printf(@|\n)" "no unfortified printf called")
-elseif(LINKAGE STREQUAL "static-pie")
-    message(STATUS "not available: _FORTIFY_SOURCE, as musl has no fortified functions")
-elseif("-D_FORTIFY_SOURCE=3" IN_LIST required)
-    message(STATUS "not checked: -D_FORTIFY_SOURCE=3, as this toolchain makes no fortified printf")
-endif()
 
 # What the compiler was given for SOURCE, as compile_commands.json holds it, for what leaves no
 # mark in these programs (-fstack-protector-strong and -fstack-clash-protection guard arrays
@@ -127,13 +115,11 @@ separate_arguments(options UNIX_COMMAND "${command}")
 foreach(rule IN
         ITEMS "-fstack-protector-strong=^-f(no-)?stack-protector(-strong|-all|-explicit)?$"
               "-fstack-clash-protection=^-f(no-)?stack-clash-protection$"
-              "-fcf-protection=^-f(no-)?cf-protection(=.*)?$"
-              "-D_FORTIFY_SOURCE=3=^-[DU]_FORTIFY_SOURCE(=.*)?$")
-    string(REGEX MATCH "^(-[^=]+(=3)?)=(.+)$" rule "${rule}")
+              "-fcf-protection=^-f(no-)?cf-protection(=.*)?$")
+    string(REGEX MATCH "^(-[^=]+)=(.+)$" rule "${rule}")
     set(option ${CMAKE_MATCH_1})
-    set(setting "${CMAKE_MATCH_3}")
-    if(NOT option IN_LIST required OR (option STREQUAL "-D_FORTIFY_SOURCE=3" AND NOT fortify_applies
-                                      ))
+    set(setting "${CMAKE_MATCH_2}")
+    if(NOT option IN_LIST required)
         continue()
     endif()
     set(given)
@@ -149,6 +135,63 @@ foreach(rule IN
         list(APPEND failures "${option}: the compiler was given [${given}] last, by: ${command}")
     endif()
 endforeach()
+
+# Fortification: the level that the compiler was given last, directly or through -Wp, (0 where
+# none, or -U), and whether it optimised, as fortified calls need the optimiser. A dynamic
+# build's project configurations that optimise must have the project's level, 3; any other
+# build that optimises, as a distribution's does (dh's None, rpmbuild's flags), whose flags
+# the project keeps, at least 2, what Debian's dpkg-buildflags and Fedora's build flags give.
+set(level 0)
+set(optimised OFF)
+foreach(argument IN LISTS options)
+    set(parts "${argument}")
+    if(argument MATCHES "^-Wp,(.*)$")
+        string(REPLACE "," ";" parts "${CMAKE_MATCH_1}")
+    endif()
+    foreach(part IN LISTS parts)
+        if(part MATCHES "^-D_FORTIFY_SOURCE(=([0-9]+))?$")
+            set(level 1)
+            if(CMAKE_MATCH_2)
+                set(level ${CMAKE_MATCH_2})
+            endif()
+        elseif(part STREQUAL "-U_FORTIFY_SOURCE")
+            set(level 0)
+        elseif(part MATCHES "^-O(.*)$")
+            set(optimised ON)
+            if(CMAKE_MATCH_1 STREQUAL "0")
+                set(optimised OFF)
+            endif()
+        endif()
+    endforeach()
+endforeach()
+if(LINKAGE STREQUAL "static-pie")
+    message(STATUS "not available: _FORTIFY_SOURCE, as musl has no fortified functions")
+else()
+    set(floor 0)
+    if(CONFIG MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+        set(floor 3)
+    elseif(optimised)
+        set(floor 2)
+    endif()
+    if(level LESS floor)
+        list(APPEND failures "_FORTIFY_SOURCE: level ${level} given last, where an optimised "
+             "build must have at least ${floor}, by: ${command}")
+    elseif(NOT optimised)
+        message(STATUS "found: no fortified calls, as this build does not optimise (no -O "
+                       "given), and fortified calls need the optimiser")
+    else()
+        message(STATUS "found: _FORTIFY_SOURCE=${level} given last, at least ${floor} as needed")
+        if(level GREATER 0 AND TOOLCHAIN_FORTIFIES)
+            list(APPEND required _FORTIFY_SOURCE=${level})
+            shows(_FORTIFY_SOURCE=${level} " __v?printf_chk(@|\n)"
+                  "a fortified printf (__printf_chk or __vprintf_chk) called")
+            shows(_FORTIFY_SOURCE=${level} " printf(@|\n)" "no unfortified printf called")
+        elseif(level GREATER 0)
+            message(STATUS "not checked in the program: _FORTIFY_SOURCE=${level}, as this "
+                           "toolchain makes no fortified printf")
+        endif()
+    endif()
+endif()
 
 # A portable program is built for the cross compiler's default CPU, the baseline that its
 # machine table's cpu model is as old as, which the README promises: no option may choose
