@@ -2,14 +2,15 @@
 # SPDX-License-Identifier: MIT
 #
 # CHANGELOG.md (Keep a Changelog) in the forms that the packages carry:
-#   reports_changelog(<CHANGELOG.md> VERSION <version> [SNAPSHOT <snapshot>]
+#   reports_changelog(<CHANGELOG.md> VERSION <version> [SNAPSHOT <snapshot>] [REVISION <n>]
 #             MAINTAINER <"Name <mail>"> DEBIAN <file> RPM <file>)
 # writes a Debian changelog and the text of an RPM %changelog, newest release first, a release
 # being each section "## [VERSION] - YYYY-MM-DD"; the Unreleased section is left out, but for
 # a snapshot of the tree, whose version <snapshot> it then is, <version>+snapshot.<YYYYMMDD>.
 # <HHMMSS>, dated by its name (UTC), so that its packages need no more than their version.
 # Each item becomes one entry that starts with the kind of its "### Kind" heading
-# ("Added: ..."). Fails unless the newest release is <version>, so that the packages never
+# ("Added: ..."). With REVISION, each version of the Debian changelog has that Debian
+# revision, <version>-<n>, as a source package's does. Fails unless the newest release is <version>, so that the packages never
 # carry a changelog of another version.
 #   reports_changelog_unreleased(<CHANGELOG.md> <var>)
 # sets <var> to the number of items in its Unreleased section.
@@ -56,7 +57,7 @@ function(changelog_wrap text first rest var)
 endfunction()
 
 function(reports_changelog file)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "VERSION;SNAPSHOT;MAINTAINER;DEBIAN;RPM" "")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "VERSION;SNAPSHOT;REVISION;MAINTAINER;DEBIAN;RPM" "")
     file(STRINGS "${file}" lines ENCODING UTF-8)
 
     set(debian "")
@@ -78,7 +79,11 @@ function(reports_changelog file)
     macro(end_release)
         end_item()
         if(NOT release STREQUAL "")
-            string(APPEND debian "${PROJECT_NAME} (${release}) unstable; urgency=medium\n\n"
+            set(debian_version ${release})
+            if(arg_REVISION)
+                set(debian_version ${release}-${arg_REVISION})
+            endif()
+            string(APPEND debian "${PROJECT_NAME} (${debian_version}) unstable; urgency=medium\n\n"
                    "${debian_entry}\n -- ${arg_MAINTAINER}  ${date_debian}\n\n")
             string(APPEND rpm "* ${date_rpm} ${arg_MAINTAINER} - ${release}-1\n${rpm_entry}\n")
         endif()

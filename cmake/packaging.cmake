@@ -17,6 +17,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "Console programs, each of which prints the worked result of one fixed"
        "calculation as a short report in Czech without diacritics:" ${summaries} "")
 set(CPACK_PACKAGE_CONTACT "${REPORTS_MAINTAINER}")
+include(cmake/source-package.cmake)
 set(CPACK_PACKAGE_VENDOR "The reports authors")
 set(CPACK_STRIP_FILES ON)
 

@@ -278,16 +278,24 @@ def version(root, seconds):
 
 
 def packages(name):
-    """The file names of the Debian package and the RPM, as CPack names them for this machine."""
+    """The file names of the Debian package, built from the source package, whose Debian
+    revision is 1, and of the RPM, as CPack names it, for this machine."""
     deb = first_line("dpkg", "--print-architecture")
     rpm = first_line("uname", "-m")
-    return f"reports_{name}_{deb}.deb", f"reports-{name}-1.{rpm}.rpm"
+    return f"reports_{name}-1_{deb}.deb", f"reports-{name}-1.{rpm}.rpm"
+
+
+def source_package(name):
+    """The file names of the Debian source package: its .dsc, its Debian tarball and its
+    upstream tarball, which is the source archive."""
+    return f"reports_{name}-1.dsc", f"reports_{name}-1.debian.tar.xz", f"reports_{name}.orig.tar.gz"
 
 
 def release_files(name):
     """Every file of dist/, sorted."""
     files = [
         *packages(name),
+        *source_package(name),
         f"reports-{name}-windows-x86_64.zip",
         f"reports-{name}.tar.gz",
         f"reports-{name}.spdx.json",
@@ -300,7 +308,7 @@ def release_files(name):
 def members(kind):
     """The files that <kind> holds, sorted, beside those of licenses/: bin/<program> and the man
     pages for a Linux archive (linux), <program>.exe for the Windows one (windows), and what is
-    installed under usr/ for the packages (package); LICENSE and README.md in an archive."""
+    installed under usr/ for the packages (deb, rpm); LICENSE and README.md in an archive."""
     programs = facts()["programs"]
     if kind == "windows":
         files = [f"{program}.exe" for program in programs]
@@ -310,10 +318,12 @@ def members(kind):
             section = f"share/man/{language}/" if language else "share/man/"
             files += [f"{section}man1/{program}.1.gz" for program in programs]
             files.append(f"{section}man7/reports.7.gz")
-    if kind == "package":
+    if kind in ("deb", "rpm"):
         files += ["share/doc/reports/copyright", "share/doc/reports/changelog.gz"]
     else:
         files += ["LICENSE", "README.md"]
+    if kind == "deb":  # the source package's own changelog, beside the project's
+        files.append("share/doc/reports/changelog.Debian.gz")
     return sorted(files)
 
 

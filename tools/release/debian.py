@@ -1,10 +1,12 @@
 # SPDX-FileCopyrightText: 2026 The reports authors
 # SPDX-License-Identifier: MIT
 """Debian packages: the release of a suite, the packages that this machine does not install,
-fetched from its own configured Debian sources without root, and who owns a file."""
+fetched from its own configured Debian sources without root, who owns a file, and the
+project's own source package and the .deb built from it."""
 
 import functools
 import hashlib
+import os
 import re
 import shutil
 import subprocess
@@ -274,3 +276,121 @@ def owner(file):
     raise Stop(
         f"no package, or no copyright file of one, owns {file}, which is linked into a program"
     )
+
+
+# lintian's findings of every level fail the release; its overrides, each with its reason,
+# are the packaging's own (packaging/debian/source/lintian-overrides).
+LINTIAN = ["lintian", "--pedantic", "--info", "--fail-on", "error,warning,info,pedantic"]
+
+
+def source_package(archive, packaging, scratch):
+    """Makes, in <scratch>, the Debian source package of the source archive <archive>,
+    reports-<V>.tar.gz: the archive, byte for byte, as its upstream tarball,
+    reports_<V>.orig.tar.gz, and the folder <packaging> as its debian/ (dpkg-source --build);
+    then its .deb, built from it by dpkg-buildpackage as Debian builds it, whose tests
+    dh_auto_test runs; and runs lintian on both. Returns the names of the .dsc, the Debian
+    tarball, the upstream tarball and the .deb, and the folder of the build (its link maps)."""
+    top = Path(archive).name.removesuffix(".tar.gz")
+    version = top.removeprefix("reports-")
+    orig = f"reports_{version}.orig.tar.gz"
+    shutil.copyfile(archive, scratch / orig)
+    run("tar", "-xzf", orig, cwd=scratch)
+    shutil.copytree(packaging, scratch / top / "debian")
+    run("chmod", "-R", "u=rwX,go=rX", scratch / top / "debian")  # whatever the clone's umask
+    run("dpkg-source", "--build", top, cwd=scratch, stdout=subprocess.DEVNULL)
+    run("dpkg-buildpackage", "--build=binary", "--no-sign", cwd=scratch / top)
+    arch = first_line("dpkg", "--print-architecture")
+    dsc = f"reports_{version}-1.dsc"
+    deb = f"reports_{version}-1_{arch}.deb"
+    run(*LINTIAN, dsc, deb, cwd=scratch)
+    tree = next((scratch / top).glob("obj-*"))
+    return [dsc, f"reports_{version}-1.debian.tar.xz", orig, deb], tree
+
+
+# The user who builds in a bare root: unprivileged, as Debian's build daemons build.
+BUILDER = (
+    'echo "builder:x:1000:1000::/home/builder:/bin/sh" >>"$1/etc/passwd" &&'
+    ' echo "builder:x:1000:" >>"$1/etc/group" && mkdir -m 755 "$1/home/builder"'
+)
+
+# Builds the source package in /home/builder as the builder, its output beside it.
+BUILD = (
+    'chroot "$1" chown -R 1000:1000 /home/builder && chroot "$1" setpriv --reuid=1000'
+    " --regid=1000 --clear-groups env -i HOME=/home/builder PATH=/usr/bin:/bin LC_ALL=C.UTF-8"
+    ' SOURCE_DATE_EPOCH="$REPORTS_EPOCH" sh -c "cd /home/builder && dpkg-source --extract'
+    ' $REPORTS_DSC source >/dev/null && cd source && dpkg-buildpackage --build=binary --no-sign"'
+)
+
+
+def can_make_roots():
+    """Whether mmdebstrap can make a root here that runs its packages' scripts: as root, or in
+    a user namespace, which needs newuidmap and this user's subordinate ids."""
+    if os.geteuid() == 0:
+        return True
+    subuid = Path("/etc/subuid")
+    user = first_line("id", "-un")
+    return bool(
+        shutil.which("newuidmap")
+        and subuid.exists()
+        and re.search(rf"^({re.escape(user)}|{os.getuid()}):", subuid.read_text(), re.MULTILINE)
+    )
+
+
+def bare_build(scratch, files, cache):
+    """Builds the source package of <files> (its .dsc first, in <scratch>) again, in a bare root
+    of this machine's Debian suite that holds only build-essential and the Build-Depends of its
+    .dsc, as an unprivileged user, its tests run by dh_auto_test; returns the .deb, in
+    <scratch>/bare/. The root is made once for those Build-Depends, by mmdebstrap, and kept in
+    <cache>. Raises Stop, with the end of the build's output, where it fails: a Build-Depends
+    left out fails it."""
+    (build_depends,) = fields_of(scratch / files[0], "Build-Depends")
+    names = [re.sub(r"[ (].*", "", part.strip()) for part in build_depends.split(",")]
+    key = hashlib.sha1(f"{codename()} {build_depends}".encode()).hexdigest()[:16]
+    root = Path(cache) / f"build-{codename()}-{key}.tar"
+    if not root.exists():
+        root.parent.mkdir(parents=True, exist_ok=True)
+        part = root.with_suffix(".part.tar")
+        run(
+            "mmdebstrap",
+            "--quiet",
+            "--variant=buildd",
+            f"--include={','.join(names)}",
+            f"--customize-hook={BUILDER}",
+            codename(),
+            part,
+        )
+        part.rename(root)
+    out = scratch / "bare"
+    out.mkdir()
+    done = run(
+        "env",
+        f"REPORTS_DSC={files[0]}",
+        f"REPORTS_EPOCH={os.environ['SOURCE_DATE_EPOCH']}",
+        "mmdebstrap",
+        "--quiet",
+        "--variant=custom",
+        "--skip=update",
+        f"--setup-hook=tar-in {root} /",
+        f"--customize-hook=copy-in {' '.join(str(scratch / file) for file in files[:3])}"
+        " /home/builder",
+        f"--customize-hook={BUILD}",
+        f"--customize-hook=sync-out /home/builder {out}",
+        codename(),
+        "/dev/null",
+        check=False,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.STDOUT,
+    )
+    if done.returncode != 0:
+        end = "\n".join(done.stdout.splitlines()[-30:])
+        raise Stop(f"the source package does not build in a bare root ({root}):\n{end}")
+    return out / files[3]
+
+
+def fields_of(control, *names):
+    """The fields <names> of a Debian control file, such as a .dsc, a line each."""
+    text = Path(control).read_text(encoding="utf-8")
+    return [
+        (re.search(rf"^{re.escape(name)}: (.*)$", text, re.MULTILINE) or [None, ""])[1]
+        for name in names
+    ]

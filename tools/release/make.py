@@ -7,12 +7,17 @@ first failure. A release of the version is made from its tagged commit (RELEASIN
 any other commit, the files are a snapshot, named <version>+snapshot.<date>.<time>, which it
 makes with --snapshot only, so that no two releases of one version differ. Each file is built
 through the presets, and passes every test before it is packed:
-  reports_V_<arch>.deb, reports-V-1.<arch>.rpm   the default preset's packages, linked
-                                    dynamically against the system's C library
+  reports-V-1.<arch>.rpm            the default preset's RPM, linked dynamically against
+                                    the system's C library
   reports-V-linux-M.tar.gz          the linux preset's static programs for each machine M of
                                     cmake/machines.txt, linked against musl
   reports-V-windows-x86_64.zip      the windows preset's .exe files
   reports-V.tar.gz                  the source: the commit, and the time stamp it builds with
+  reports_V-1.dsc, reports_V-1.debian.tar.xz, reports_V.orig.tar.gz
+                                    the Debian source package: the source archive as its
+                                    upstream tarball, and the packaging that the build makes
+  reports_V-1_<arch>.deb            the .deb that dpkg-buildpackage builds from it, linked as
+                                    the RPM is
   reports-V.spdx.json               what each file holds, in SPDX 2.3
   SHA256SUMS                        the sums of all the others, for sha256sum -c
 Last it boots the Linux archives' programs on their machines' own kernels (but with
@@ -30,6 +35,7 @@ from pathlib import Path
 
 import boot
 import components
+import debian
 import sbom
 import verify
 from common import (
@@ -39,6 +45,7 @@ from common import (
     commit_files,
     epoch,
     facts,
+    files_below,
     first_line,
     machines,
     packages,
@@ -47,6 +54,7 @@ from common import (
     say,
     sha256,
     shipped_readme,
+    unpack,
     version,
 )
 
@@ -179,16 +187,14 @@ def release(snapshot, boots):
         shutil.rmtree(folder, ignore_errors=True)
         folder.mkdir(parents=True)
 
-    # 4. The distribution packages, as the default preset makes them: CPack in a folder of its
-    #    own, as rpmbuild takes no path with a space.
+    # 4. The default preset's build, which makes the Debian packaging (step 8), and the RPM:
+    #    CPack in a folder of its own, as rpmbuild takes no path with a space.
     build("default", "-D", f"REPORTS_SNAPSHOT={name if why else ''}")
     out = Path(tempfile.mkdtemp(prefix="reports-packages-"))
-    for generator in ("DEB", "RPM"):
-        run("cpack", "-G", generator, "-B", out, cwd=ROOT / "build" / "default")
-    built = {}
-    for package in packages(name):
-        shutil.copy(out / package, DIST)
-        built[package] = ROOT / "build" / "default"
+    run("cpack", "-G", "RPM", "-B", out, cwd=ROOT / "build" / "default")
+    deb, rpm = packages(name)
+    shutil.copy(out / rpm, DIST)
+    built = {rpm: ROOT / "build" / "default"}
     shutil.rmtree(out)
 
     # 5. Linux: one archive for each machine, statically linked. The one for this machine is
@@ -231,7 +237,40 @@ def release(snapshot, boots):
     (STAGE / top / ".release-version").write_text(f"{name}\n")
     pack(top, ".tar.gz", seconds)
 
-    # 8. The bill of materials: each file, what it holds, and the components that the links of
+    # 8. The Debian source package, whose upstream tarball is the source archive, and the .deb,
+    #    which dpkg-buildpackage builds from it as Debian does, in a folder of its own.
+    scratch = Path(tempfile.mkdtemp(prefix="reports-debian-"))
+    files, tree = debian.source_package(
+        DIST / f"{top}.tar.gz", ROOT / "build" / "default" / "packaging" / "debian", scratch
+    )
+    for file in files:
+        shutil.copy(scratch / file, DIST)
+    built[deb] = tree
+    say(f"made the source package {files[0]} and, from it, {deb}")
+    #    Again in a bare root of this machine's suite, as Debian's build daemons build it: the
+    #    same files, with the same bytes, where the root's packages are this machine's.
+    if debian.can_make_roots():
+        bare = debian.bare_build(scratch, files, boot.cache().parent / "build-roots")
+        unpack(bare, scratch / "bare-deb")
+        unpack(scratch / deb, scratch / "deb")
+        listed = [files_below(scratch / folder) for folder in ("deb", "bare-deb")]
+        unlike = [
+            path
+            for path in sorted(set(listed[0]) | set(listed[1]))
+            if path not in listed[0]
+            or path not in listed[1]
+            or (scratch / "deb" / path).read_bytes() != (scratch / "bare-deb" / path).read_bytes()
+        ]
+        if unlike:
+            raise Stop(f"{deb}, built in a bare root, is not as built here: {' '.join(unlike)}")
+        say(f"{deb}: the same files, with the same bytes, from a bare root")
+    else:
+        say(
+            f"{deb}: not built again in a bare root, which mmdebstrap makes as root, or with"
+            " newuidmap (package uidmap) and subordinate ids in /etc/subuid only"
+        )
+
+    # 9. The bill of materials: each file, what it holds, and the components that the links of
     #    its programs took a part of.
     sbom.write(
         DIST / f"reports-{name}.spdx.json",
@@ -240,15 +279,18 @@ def release(snapshot, boots):
         WORK / "sbom",
         f"reports-{name}.tar.gz",
         built,
+        files[:3],
     )
 
-    # 9. The sums, in the form sha256sum -c reads.
+    shutil.rmtree(scratch)
+
+    # 10. The sums, in the form sha256sum -c reads.
     files = sorted(entry.name for entry in DIST.iterdir())
     (DIST / "SHA256SUMS").write_text("".join(f"{sha256(DIST / file)}  {file}\n" for file in files))
 
-    # 10. dist/ as users get it.
+    # 11. dist/ as users get it.
     verify.Verification(DIST)()
 
-    # 11. The Linux archives' programs on their machines' own Debian kernels.
+    # 12. The Linux archives' programs on their machines' own Debian kernels.
     if boots:
         boot.boot(DIST, 600)

@@ -65,9 +65,10 @@ def licence_list():
     return json.loads(LICENCES.read_text(encoding="utf-8"))
 
 
-def write(sbom, dist, version, scratch, source, built):
-    """Writes <sbom> for the source archive <source> and each binary file of <built>, a dict of
-    the file's name and the build tree whose link maps (<program>.map) made its programs."""
+def write(sbom, dist, version, scratch, source, built, sources=()):
+    """Writes <sbom> for the source archive <source>, the other files of the source, <sources>
+    (the Debian source package's), and each binary file of <built>, a dict of the file's name
+    and the build tree whose link maps (<program>.map) made its programs."""
     created = datetime.fromtimestamp(int(os.environ["SOURCE_DATE_EPOCH"]), timezone.utc)
     project = "SPDXRef-Package-reports"
     packages = [
@@ -101,7 +102,7 @@ def write(sbom, dist, version, scratch, source, built):
     )
 
     source_id = spdx_id("Package", source)
-    for file, tree in {source: None, **built}.items():
+    for file, tree in {source: None, **dict.fromkeys(sources), **built}.items():
         package_id = spdx_id("Package", file)
         relationships.append((package_id, "PACKAGE_OF", project))
         licences = ["MIT"]
@@ -153,7 +154,7 @@ def write(sbom, dist, version, scratch, source, built):
                 sha1s.append(files[-1]["checksums"][0]["checksumValue"])
                 relationships.append((package_id, "CONTAINS", file_id))
         purpose = "ARCHIVE"
-        if file == source:
+        if file == source or file in sources:
             purpose = "SOURCE"
         elif re.search(r"\.(deb|rpm)$", file):
             purpose = "INSTALL"

@@ -10,6 +10,10 @@ that its parts find, and fails unless there is none:
             its kernels' pages, and within their bound
   packages  the .deb and the .rpm hold exactly their files, and their fields say what they
             are: the name, the version, the machine and the dependency
+  debian    the source package's .dsc names its version and exactly its two tarballs, with
+            their sums and sizes; its upstream tarball is the source archive, byte for byte;
+            its packaging is the source archive's packaging/debian/, and the .deb was built
+            from it
   contents  every shipped copy of a file of the commit is that file, or is made from it by a
             named step, and the source archive is the commit
   sbom      each file carries the notices that it must, each the copyright file of the version
@@ -54,6 +58,7 @@ from common import (
     say,
     sha256,
     shipped_readme,
+    source_package,
     table,
     tail,
     unpack,
@@ -305,16 +310,15 @@ class Verification:
     # The .deb and the .rpm hold exactly their files, and their fields name the package, its
     # version, this machine and the dependency on the C library.
     def packages(self):
-        wanted = members("package")
         deb = self.file(self.deb)
         if deb:
             listing = run("dpkg-deb", "--contents", deb, output=True)
             files = sorted(re.findall(r"^-.* \./usr/(.+)$", listing, re.MULTILINE))
-            self.differ(f"{self.deb}, beside what it must hold", files, wanted)
+            self.differ(f"{self.deb}, beside what it must hold", files, members("deb"))
             arch = first_line("dpkg", "--print-architecture")
             for field, pattern in (
                 ("Package", "^reports$"),
-                ("Version", f"^{re.escape(self.version)}$"),
+                ("Version", f"^{re.escape(self.version)}-1$"),
                 ("Architecture", f"^{arch}$"),
                 ("Depends", "(^|, )libc6( |,|$)"),
             ):
@@ -335,7 +339,7 @@ class Verification:
                 output=True,
             )
             files = sorted(re.findall(r"^-.* /usr/(.+)$", listing, re.MULTILINE))
-            self.differ(f"{self.rpm}, beside what it must hold", files, wanted)
+            self.differ(f"{self.rpm}, beside what it must hold", files, members("rpm"))
             arch = first_line("uname", "-m")
             header = run(
                 "rpm",
@@ -518,6 +522,54 @@ class Verification:
                 )
                 return
 
+    # The Debian source package: what its .dsc says, its upstream tarball, its packaging, and
+    # the .deb's changelog, which its debian/changelog is.
+    def debian_source(self):
+        dsc, packaging, orig = (self.file(name) for name in source_package(self.version))
+        if not (dsc and packaging and orig):
+            return  # the listing names what is missing
+        version, format_, sums = debian.fields_of(dsc, "Version", "Format", "Checksums-Sha256")
+        if version != f"{self.version}-1" or format_ != "3.0 (quilt)":
+            self.fail(
+                f"{dsc.name}: its version is [{version}] and format [{format_}], not"
+                f" {self.version}-1 and 3.0 (quilt)"
+            )
+        text = dsc.read_text(encoding="utf-8")
+        listed_sums = re.search(r"^Checksums-Sha256:\n((?: .+\n)+)", text, re.MULTILINE)
+        found = sorted(listed_sums[1].split("\n")[:-1]) if listed_sums else []
+        wanted = sorted(
+            f" {sha256(path)} {path.stat().st_size} {path.name}" for path in (packaging, orig)
+        )
+        self.differ(f"{dsc.name}'s Checksums-Sha256", found, wanted)
+        source = self.file(f"{self.top('source')}.tar.gz")
+        if source and source.read_bytes() != orig.read_bytes():
+            self.fail(f"{orig.name} is not the source archive, {source.name}, byte for byte")
+        tree = self.scratch / "debian-packaging"
+        tree.mkdir()
+        run("tar", "-xJf", packaging, "-C", tree)
+        ours = self.commit / "packaging" / "debian"
+        for path in files_below(ours):
+            shipped = tree / "debian" / path.removesuffix(".in")
+            if not shipped.exists():
+                self.fail(f"{packaging.name} lacks debian/{path}, of packaging/debian/")
+            elif not path.endswith(".in") and shipped.read_bytes() != (ours / path).read_bytes():
+                self.fail(f"{packaging.name}: debian/{path} is not packaging/debian/{path}")
+        changelog = tree / "debian" / "changelog"
+        first = changelog.read_text(encoding="utf-8").split("\n")[0] if changelog.exists() else ""
+        if not first.startswith(f"reports ({self.version}-1) "):
+            self.fail(
+                f"{packaging.name}: debian/changelog begins [{first}], not with {self.version}-1"
+            )
+        deb = self.file(self.deb)
+        if deb and changelog.exists():
+            unpack(deb, self.scratch / "deb-changelog")
+            built = self.scratch / "deb-changelog" / "usr/share/doc/reports/changelog.Debian.gz"
+            if not built.exists() or gzip.decompress(built.read_bytes()) != changelog.read_bytes():
+                self.fail(
+                    f"{self.deb} was not built from {dsc.name}: its changelog.Debian.gz"
+                    " is not the source package's debian/changelog"
+                )
+
     def __call__(self):
         os.environ["TZ"] = "UTC"
         os.environ["LC_ALL"] = "C.UTF-8"
@@ -528,6 +580,7 @@ class Verification:
                 self.archives,
                 self.linux,
                 self.packages,
+                self.debian_source,
                 self.contents,
                 self.sbom,
                 self.cases,

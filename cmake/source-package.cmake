@@ -1,0 +1,28 @@
+# SPDX-FileCopyrightText: 2026 The reports authors
+# SPDX-License-Identifier: MIT
+#
+# The Debian packaging of the source package, complete, in <build>/packaging/debian/: the
+# files of packaging/debian/ (control.in configured with the maintainer and the description
+# that the packages' other forms carry, the rest as they are), the changelog made from CHANGELOG.md, each version with the Debian
+# revision 1, and the copyright file that the packages carry. The release puts it into the
+# source archive's tree as debian/ and builds the source package from it (dpkg-source -b).
+
+set(REPORTS_DEBIAN_DIR "${PROJECT_BINARY_DIR}/packaging/debian")
+string(REPLACE "\n" "\n " description " ${CPACK_PACKAGE_DESCRIPTION}")
+string(REGEX REPLACE "\n $" "" description "${description}")
+configure_file("${PROJECT_SOURCE_DIR}/packaging/debian/control.in" "${REPORTS_DEBIAN_DIR}/control"
+               @ONLY)
+file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}/packaging/debian"
+     "${PROJECT_SOURCE_DIR}/packaging/debian/*")
+list(REMOVE_ITEM files control.in)
+foreach(file IN LISTS files)
+    configure_file("${PROJECT_SOURCE_DIR}/packaging/debian/${file}" "${REPORTS_DEBIAN_DIR}/${file}"
+                   COPYONLY)
+endforeach()
+configure_file("${PROJECT_BINARY_DIR}/doc/copyright" "${REPORTS_DEBIAN_DIR}/copyright" COPYONLY)
+reports_changelog(
+    "${PROJECT_SOURCE_DIR}/CHANGELOG.md"
+    VERSION ${PROJECT_VERSION} ${snapshot} REVISION 1
+    MAINTAINER "${REPORTS_MAINTAINER}"
+    DEBIAN "${REPORTS_DEBIAN_DIR}/changelog"
+    RPM "${PROJECT_BINARY_DIR}/packaging/rpm-changelog")
