@@ -6,6 +6,9 @@
 # that the packages' other forms carry, the rest as they are), the changelog made from CHANGELOG.md, each version with the Debian
 # revision 1, and the copyright file that the packages carry. The release puts it into the
 # source archive's tree as debian/ and builds the source package from it (dpkg-source -b).
+# And the RPM spec, <build>/packaging/reports.spec, packaging/reports.spec.in configured with the
+# version, the description and the changelog, which the source archive carries as reports.spec,
+# for rpmbuild -ta.
 
 set(REPORTS_DEBIAN_DIR "${PROJECT_BINARY_DIR}/packaging/debian")
 string(REPLACE "\n" "\n " description " ${CPACK_PACKAGE_DESCRIPTION}")
@@ -26,3 +29,16 @@ reports_changelog(
     MAINTAINER "${REPORTS_MAINTAINER}"
     DEBIAN "${REPORTS_DEBIAN_DIR}/changelog"
     RPM "${PROJECT_BINARY_DIR}/packaging/rpm-changelog")
+
+set(REPORTS_PACKAGE_VERSION ${PROJECT_VERSION})
+if(REPORTS_SNAPSHOT)
+    set(REPORTS_PACKAGE_VERSION ${REPORTS_SNAPSHOT})
+endif()
+string(STRIP "${CPACK_PACKAGE_DESCRIPTION}" REPORTS_RPM_DESCRIPTION)
+file(READ "${PROJECT_BINARY_DIR}/packaging/rpm-changelog" REPORTS_RPM_CHANGELOG)
+string(STRIP "${REPORTS_RPM_CHANGELOG}" REPORTS_RPM_CHANGELOG)
+# A per cent sign of the text is rpm's only as %%, as it begins a macro.
+string(REPLACE "%" "%%" REPORTS_RPM_CHANGELOG "${REPORTS_RPM_CHANGELOG}")
+string(REPLACE "%" "%%" REPORTS_RPM_DESCRIPTION "${REPORTS_RPM_DESCRIPTION}")
+configure_file("${PROJECT_SOURCE_DIR}/packaging/reports.spec.in"
+               "${PROJECT_BINARY_DIR}/packaging/reports.spec" @ONLY)

@@ -7,12 +7,14 @@ first failure. A release of the version is made from its tagged commit (RELEASIN
 any other commit, the files are a snapshot, named <version>+snapshot.<date>.<time>, which it
 makes with --snapshot only, so that no two releases of one version differ. Each file is built
 through the presets, and passes every test before it is packed:
-  reports-V-1.<arch>.rpm            the default preset's RPM, linked dynamically against
-                                    the system's C library
+  reports-V-1.<arch>.rpm            the RPM that rpmbuild -ta builds from the source
+                                    archive's spec, linked dynamically against the system's
+                                    C library
   reports-V-linux-M.tar.gz          the linux preset's static programs for each machine M of
                                     cmake/machines.txt, linked against musl
   reports-V-windows-x86_64.zip      the windows preset's .exe files
-  reports-V.tar.gz                  the source: the commit, and the time stamp it builds with
+  reports-V.tar.gz                  the source: the commit, the time stamp it builds with,
+                                    and the RPM spec, reports.spec
   reports_V-1.dsc, reports_V-1.debian.tar.xz, reports_V.orig.tar.gz
                                     the Debian source package: the source archive as its
                                     upstream tarball, and the packaging that the build makes
@@ -59,6 +61,17 @@ from common import (
 )
 
 DIST = ROOT / "dist"
+# rpmbuild's settings for the same bytes from the same commit: every time the source's, no
+# host named, no links under /usr/lib/.build-id (they would belong to every package with the
+# same build), and the programs stripped of their symbols too, which the spec's %install does
+# where reports_strip is set (rpm's own strip keeps the symbol table).
+RPM_MACROS = [
+    "use_source_date_epoch_as_buildtime 1",
+    "clamp_mtime_to_source_date_epoch 1",
+    "_buildhost reproducible",
+    "_build_id_links none",
+    "reports_strip 1",
+]
 WORK = ROOT / "build" / "release"
 STAGE = WORK / "stage"
 
@@ -187,15 +200,12 @@ def release(snapshot, boots):
         shutil.rmtree(folder, ignore_errors=True)
         folder.mkdir(parents=True)
 
-    # 4. The default preset's build, which makes the Debian packaging (step 8), and the RPM:
-    #    CPack in a folder of its own, as rpmbuild takes no path with a space.
+    # 4. The default preset's build, which makes the packaging of the source package and the
+    #    RPM spec (steps 7 and 8).
     build("default", "-D", f"REPORTS_SNAPSHOT={name if why else ''}")
-    out = Path(tempfile.mkdtemp(prefix="reports-packages-"))
-    run("cpack", "-G", "RPM", "-B", out, cwd=ROOT / "build" / "default")
+    packaging = ROOT / "build" / "default" / "packaging"
     deb, rpm = packages(name)
-    shutil.copy(out / rpm, DIST)
-    built = {rpm: ROOT / "build" / "default"}
-    shutil.rmtree(out)
+    built = {}
 
     # 5. Linux: one archive for each machine, statically linked. The one for this machine is
     #    benchmarked too, held to the budgets of bench/budgets.txt.
@@ -235,14 +245,13 @@ def release(snapshot, boots):
     commit_files(ROOT, STAGE / top)
     (STAGE / top / ".source-date-epoch").write_text(f"{seconds}\n")
     (STAGE / top / ".release-version").write_text(f"{name}\n")
+    shutil.copy(packaging / "reports.spec", STAGE / top)  # for rpmbuild -ta
     pack(top, ".tar.gz", seconds)
 
     # 8. The Debian source package, whose upstream tarball is the source archive, and the .deb,
     #    which dpkg-buildpackage builds from it as Debian does, in a folder of its own.
     scratch = Path(tempfile.mkdtemp(prefix="reports-debian-"))
-    files, tree = debian.source_package(
-        DIST / f"{top}.tar.gz", ROOT / "build" / "default" / "packaging" / "debian", scratch
-    )
+    files, tree = debian.source_package(DIST / f"{top}.tar.gz", packaging / "debian", scratch)
     for file in files:
         shutil.copy(scratch / file, DIST)
     built[deb] = tree
@@ -270,7 +279,43 @@ def release(snapshot, boots):
             " newuidmap (package uidmap) and subordinate ids in /etc/subuid only"
         )
 
-    # 9. The bill of materials: each file, what it holds, and the components that the links of
+    # 9. The RPM, which rpmbuild -ta builds from the source archive's spec, as an RPM-based
+    #    distribution builds it, in a folder without a space, which rpmbuild cannot take; its
+    #    packager is the packages' maintainer, and rpmlint finds nothing in it or its source.
+    topdir = scratch / "rpmbuild"
+    maintainer = re.search(
+        r"^REPORTS_MAINTAINER:STRING=(.*)$",
+        (ROOT / "build" / "default" / "CMakeCache.txt").read_text(encoding="utf-8"),
+        re.MULTILINE,
+    )[1]
+    run(
+        "rpmbuild",
+        "-ta",
+        "--nodeps",  # this machine's packages are dpkg's, which rpm does not see
+        "--noclean",  # the link maps of the build, for the bill of materials
+        *(f"--define={macro}" for macro in RPM_MACROS),
+        f"--define=_topdir {topdir}",
+        f"--define=packager {maintainer}",
+        DIST / f"{top}.tar.gz",
+    )
+    built_rpm = next((topdir / "RPMS").rglob(rpm))
+    shutil.copy(built_rpm, DIST)
+    built[rpm] = topdir / "BUILD" / top / "rpm-build"
+    # rpmlint exits 0 on warnings: its summary tells.
+    findings = run(
+        "rpmlint",
+        "--config",
+        ROOT / "tools" / "rpmlint.toml",
+        built_rpm,
+        *(topdir / "SRPMS").glob("*.src.rpm"),
+        output=True,
+        check=False,
+    )
+    if " 0 errors, 0 warnings" not in findings:
+        raise Stop(f"rpmlint finds this in {rpm} and its source package:\n{findings}")
+    say(f"made {rpm} with rpmbuild -ta from {top}.tar.gz's spec")
+
+    # 10. The bill of materials: each file, what it holds, and the components that the links of
     #    its programs took a part of.
     sbom.write(
         DIST / f"reports-{name}.spdx.json",
@@ -284,13 +329,13 @@ def release(snapshot, boots):
 
     shutil.rmtree(scratch)
 
-    # 10. The sums, in the form sha256sum -c reads.
+    # 11. The sums, in the form sha256sum -c reads.
     files = sorted(entry.name for entry in DIST.iterdir())
     (DIST / "SHA256SUMS").write_text("".join(f"{sha256(DIST / file)}  {file}\n" for file in files))
 
-    # 11. dist/ as users get it.
+    # 12. dist/ as users get it.
     verify.Verification(DIST)()
 
-    # 12. The Linux archives' programs on their machines' own Debian kernels.
+    # 13. The Linux archives' programs on their machines' own Debian kernels.
     if boots:
         boot.boot(DIST, 600)

@@ -409,10 +409,29 @@ class Verification:
             self.differ(
                 f"{self.top('source')}.tar.gz, beside the commit's files",
                 files_below(source),
-                sorted([*files, ".source-date-epoch", ".release-version"]),
+                sorted([*files, ".source-date-epoch", ".release-version", "reports.spec"]),
             )
+            self.spec(source / "reports.spec")
             for file in files:
                 self.same(f"{self.top('source')}.tar.gz: {file}", source / file, self.commit / file)
+
+    def spec(self, spec):
+        """Fails unless the source archive's RPM spec is packaging/reports.spec.in as the build
+        makes it: of the release's version, built and installed with cmake, tested in %check."""
+        if not spec.exists():
+            return  # the listing of the source names it
+        text = spec.read_text(encoding="utf-8")
+        template = (self.commit / "packaging" / "reports.spec.in").read_text(encoding="utf-8")
+        archive = f"{self.top('source')}.tar.gz"
+        version = re.search(r"^Version: +(.*)$", text, re.MULTILINE)
+        if not version or version[1] != self.version:
+            self.fail(f"{archive}: reports.spec's Version is not {self.version}")
+        for section in re.findall(r"^%[a-z]+$", template, re.MULTILINE):
+            body = re.search(rf"^{section}\n((?:(?!%[a-z]+\n).*\n)*)", template, re.MULTILINE)
+            if body and "@" in body[1]:
+                continue  # made of the version's data: the description, the changelog
+            if section not in text.split("\n") or (body and body[1] not in text):
+                self.fail(f"{archive}: reports.spec's {section} is not packaging/reports.spec.in's")
 
     def same(self, what, shipped, expected):
         """Fails unless both hold the same bytes; <shipped> may be compressed, as <shipped>.gz."""
