@@ -321,6 +321,14 @@ BUILD = (
     ' $REPORTS_DSC source >/dev/null && cd source && dpkg-buildpackage --build=binary --no-sign"'
 )
 
+# Then the source package's autopkgtest on the .deb that it built, installed in the root, with
+# the null runner there: the case table on the installed programs.
+AUTOPKGTEST = (
+    'chroot "$1" sh -c "apt-get update -qq && apt-get install -y -qq --no-install-recommends'
+    " autopkgtest >/dev/null && cd /home/builder && autopkgtest --output-dir=autopkgtest"
+    ' $REPORTS_DSC ./$REPORTS_DEB -- null"'
+)
+
 
 def can_make_roots():
     """Whether mmdebstrap can make a root here that runs its packages' scripts: as root, or in
@@ -339,10 +347,11 @@ def can_make_roots():
 def bare_build(scratch, files, cache):
     """Builds the source package of <files> (its .dsc first, in <scratch>) again, in a bare root
     of this machine's Debian suite that holds only build-essential and the Build-Depends of its
-    .dsc, as an unprivileged user, its tests run by dh_auto_test; returns the .deb, in
-    <scratch>/bare/. The root is made once for those Build-Depends, by mmdebstrap, and kept in
-    <cache>. Raises Stop, with the end of the build's output, where it fails: a Build-Depends
-    left out fails it."""
+    .dsc, as an unprivileged user, its tests run by dh_auto_test, then runs its autopkgtest on
+    that .deb, installed there; returns the .deb, in <scratch>/bare/. The root is made once for
+    those Build-Depends, by mmdebstrap, and kept in <cache>. Raises Stop, with the end of the
+    output, where either fails: a Build-Depends left out fails the build, a program that
+    prints another report the autopkgtest."""
     (build_depends,) = fields_of(scratch / files[0], "Build-Depends")
     names = [re.sub(r"[ (].*", "", part.strip()) for part in build_depends.split(",")]
     key = hashlib.sha1(f"{codename()} {build_depends}".encode()).hexdigest()[:16]
@@ -365,6 +374,7 @@ def bare_build(scratch, files, cache):
     done = run(
         "env",
         f"REPORTS_DSC={files[0]}",
+        f"REPORTS_DEB={files[3]}",
         f"REPORTS_EPOCH={os.environ['SOURCE_DATE_EPOCH']}",
         "mmdebstrap",
         "--quiet",
@@ -374,6 +384,7 @@ def bare_build(scratch, files, cache):
         f"--customize-hook=copy-in {' '.join(str(scratch / file) for file in files[:3])}"
         " /home/builder",
         f"--customize-hook={BUILD}",
+        f"--customize-hook={AUTOPKGTEST}",
         f"--customize-hook=sync-out /home/builder {out}",
         codename(),
         "/dev/null",
@@ -383,7 +394,10 @@ def bare_build(scratch, files, cache):
     )
     if done.returncode != 0:
         end = "\n".join(done.stdout.splitlines()[-30:])
-        raise Stop(f"the source package does not build in a bare root ({root}):\n{end}")
+        raise Stop(
+            f"the source package does not build, or its autopkgtest fails, in a bare root"
+            f" ({root}):\n{end}"
+        )
     return out / files[3]
 
 
