@@ -288,8 +288,9 @@ def source_package(archive, packaging, scratch):
     reports-<V>.tar.gz: the archive, byte for byte, as its upstream tarball,
     reports_<V>.orig.tar.gz, and the folder <packaging> as its debian/ (dpkg-source --build);
     then its .deb, built from it by dpkg-buildpackage as Debian builds it, whose tests
-    dh_auto_test runs; and runs lintian on both. Returns the names of the .dsc, the Debian
-    tarball, the upstream tarball and the .deb, and the folder of the build (its link maps)."""
+    dh_auto_test runs; and runs lintian on the .dsc, the .changes and the .deb. Returns the
+    names of the .dsc, the Debian tarball, the upstream tarball and the .deb, and the folder
+    of the build (its link maps)."""
     top = Path(archive).name.removesuffix(".tar.gz")
     version = top.removeprefix("reports-")
     orig = f"reports_{version}.orig.tar.gz"
@@ -302,7 +303,7 @@ def source_package(archive, packaging, scratch):
     arch = first_line("dpkg", "--print-architecture")
     dsc = f"reports_{version}-1.dsc"
     deb = f"reports_{version}-1_{arch}.deb"
-    run(*LINTIAN, dsc, deb, cwd=scratch)
+    run(*LINTIAN, dsc, f"reports_{version}-1_{arch}.changes", deb, cwd=scratch)
     tree = next((scratch / top).glob("obj-*"))
     return [dsc, f"reports_{version}-1.debian.tar.xz", orig, deb], tree
 
