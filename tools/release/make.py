@@ -272,7 +272,10 @@ def release(snapshot, boots):
         ]
         if unlike:
             raise Stop(f"{deb}, built in a bare root, is not as built here: {' '.join(unlike)}")
-        say(f"{deb}: the same files, with the same bytes, from a bare root")
+        say(
+            f"{deb}: the same files, with the same bytes, from a bare root, where its"
+            " autopkgtest passed"
+        )
     else:
         say(
             f"{deb}: not built again in a bare root, which mmdebstrap makes as root, or with"
