@@ -299,7 +299,7 @@ def release(snapshot, boots):
         *(f"--define={macro}" for macro in RPM_MACROS),
         f"--define=_topdir {topdir}",
         f"--define=packager {maintainer}",
-        DIST / f"{top}.tar.gz",
+        shutil.copy(DIST / f"{top}.tar.gz", scratch),  # nor a path with a space to it
     )
     built_rpm = next((topdir / "RPMS").rglob(rpm))
     shutil.copy(built_rpm, DIST)
