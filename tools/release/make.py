@@ -201,7 +201,7 @@ def release(snapshot, boots):
         folder.mkdir(parents=True)
 
     # 4. The default preset's build, which makes the packaging of the source package and the
-    #    RPM spec (steps 7 and 8).
+    #    RPM spec (steps 7 to 9).
     build("default", "-D", f"REPORTS_SNAPSHOT={name if why else ''}")
     packaging = ROOT / "build" / "default" / "packaging"
     deb, rpm = packages(name)
@@ -257,7 +257,8 @@ def release(snapshot, boots):
     built[deb] = tree
     say(f"made the source package {files[0]} and, from it, {deb}")
     #    Again in a bare root of this machine's suite, as Debian's build daemons build it: the
-    #    same files, with the same bytes, where the root's packages are this machine's.
+    #    same files, with the same bytes, as the root has the suite's newest packages, which an
+    #    up-to-date machine has too.
     if debian.can_make_roots():
         bare = debian.bare_build(scratch, files, boot.cache().parent / "build-roots")
         unpack(bare, scratch / "bare-deb")
@@ -271,7 +272,10 @@ def release(snapshot, boots):
             or (scratch / "deb" / path).read_bytes() != (scratch / "bare-deb" / path).read_bytes()
         ]
         if unlike:
-            raise Stop(f"{deb}, built in a bare root, is not as built here: {' '.join(unlike)}")
+            raise Stop(
+                f"{deb}, built in a bare root, is not as built here: {' '.join(unlike)} (where"
+                " this machine's packages are older than its suite's, upgrade them)"
+            )
         say(
             f"{deb}: the same files, with the same bytes, from a bare root, where its"
             " autopkgtest passed"
