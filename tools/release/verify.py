@@ -12,7 +12,8 @@ that its parts find, and fails unless there is none:
             are: the name, the version, the machine and the dependency
   debian    the source package's .dsc names its version and exactly its two tarballs, with
             their sums and sizes; its upstream tarball is the source archive, byte for byte;
-            its packaging is the source archive's packaging/debian/, and the .deb was built
+            its packaging is the source archive's packaging/debian/, its debian/copyright
+            names every licence and holder that the commit states, and the .deb was built
             from it
   contents  every shipped copy of a file of the commit is that file, or is made from it by a
             named step, and the source archive is the commit
@@ -573,6 +574,7 @@ class Verification:
                 self.fail(f"{packaging.name} lacks debian/{path}, of packaging/debian/")
             elif not path.endswith(".in") and shipped.read_bytes() != (ours / path).read_bytes():
                 self.fail(f"{packaging.name}: debian/{path} is not packaging/debian/{path}")
+        self.debian_copyright(packaging.name, tree / "debian" / "copyright")
         changelog = tree / "debian" / "changelog"
         first = changelog.read_text(encoding="utf-8").split("\n")[0] if changelog.exists() else ""
         if not first.startswith(f"reports ({self.version}-1) "):
@@ -588,6 +590,32 @@ class Verification:
                     f"{self.deb} was not built from {dsc.name}: its changelog.Debian.gz"
                     " is not the source package's debian/changelog"
                 )
+
+    def debian_copyright(self, packaging, copyright_file):
+        """Fails unless the source package's debian/copyright, in DEP-5, names every licence and
+        every holder that the commit's files state, in their SPDX headers and in .reuse/dep5."""
+        if not copyright_file.exists():
+            self.fail(f"{packaging} has no debian/copyright")
+            return
+        text = copyright_file.read_text(encoding="utf-8")
+        named = set(re.findall(r"^License: (\S+)$", text, re.MULTILINE))
+        holders = " ".join(re.findall(r"^Copyright: (.+(?:\n .+)*)", text, re.MULTILINE))
+        stated, held = set(), set()
+        for path in files_below(self.commit):
+            source = (self.commit / path).read_bytes().decode("utf-8", errors="replace")
+            header = r"^[^A-Za-z0-9\n]*SPDX-{}: (.+?)(?: -->| \*/)?$"
+            stated.update(re.findall(header.format("License-Identifier"), source, re.MULTILINE))
+            for line in re.findall(header.format("FileCopyrightText"), source, re.MULTILINE):
+                held.add(re.sub(r"^(?:©|\(c\)|Copyright)? *[0-9, -]+ +", "", line))
+        dep5 = (self.commit / ".reuse" / "dep5").read_text(encoding="utf-8")
+        stated.update(re.findall(r"^License: (\S+)$", dep5, re.MULTILINE))
+        for line in re.findall(r"^Copyright: (.+)$", dep5, re.MULTILINE):
+            held.add(re.sub(r"^[0-9, -]+ +", "", line))
+        for licence in sorted(stated - named):
+            self.fail(f"{packaging}: debian/copyright does not name the licence {licence}")
+        for holder in sorted(held):
+            if holder not in holders:
+                self.fail(f"{packaging}: debian/copyright does not name the holder {holder}")
 
     def __call__(self):
         os.environ["TZ"] = "UTC"
