@@ -29,6 +29,7 @@ carries), each mode is set here, and the build runs in UTC, in the C.UTF-8 local
 022. docs/release.md tells more.
 """
 
+import fcntl
 import os
 import re
 import shutil
@@ -71,6 +72,7 @@ RPM_MACROS = [
     "_buildhost reproducible",
     "_build_id_links none",
     "reports_strip 1",
+    "_smp_mflags -j4",  # which the source RPM records: the same whatever the machine's cores
 ]
 WORK = ROOT / "build" / "release"
 STAGE = WORK / "stage"
@@ -115,6 +117,11 @@ def lacking(purposes=("needed", "release")):
         wanted.remove("git")  # the source archive is no clone
     names = known()
     return [package for package in dict.fromkeys(wanted) if package not in names]
+
+
+def keep_maps(folder, names):
+    """What shutil.copytree leaves out of a build folder: all but the programs' link maps."""
+    return [name for name in names if not name.endswith(".map")]
 
 
 def build(preset, *options):
@@ -287,37 +294,46 @@ def release(snapshot, boots):
         )
 
     # 9. The RPM, which rpmbuild -ta builds from the source archive's spec, as an RPM-based
-    #    distribution builds it, in a folder without a space, which rpmbuild cannot take; its
-    #    packager is the packages' maintainer, and rpmlint finds nothing in it or its source.
-    topdir = scratch / "rpmbuild"
+    #    distribution builds it; its packager is the packages' maintainer, and rpmlint finds
+    #    nothing in it or its source. rpmbuild records its folders in the source RPM, whose
+    #    digest the RPM carries, and takes no path with a space: it builds in a folder named by
+    #    the source archive's sum, the same for the same commit, one build there at a time.
     maintainer = re.search(
         r"^REPORTS_MAINTAINER:STRING=(.*)$",
         (ROOT / "build" / "default" / "CMakeCache.txt").read_text(encoding="utf-8"),
         re.MULTILINE,
     )[1]
-    run(
-        "rpmbuild",
-        "-ta",
-        "--nodeps",  # this machine's packages are dpkg's, which rpm does not see
-        "--noclean",  # the link maps of the build, for the bill of materials
-        *(f"--define={macro}" for macro in RPM_MACROS),
-        f"--define=_topdir {topdir}",
-        f"--define=packager {maintainer}",
-        shutil.copy(DIST / f"{top}.tar.gz", scratch),  # nor a path with a space to it
-    )
-    built_rpm = next((topdir / "RPMS").rglob(rpm))
-    shutil.copy(built_rpm, DIST)
-    built[rpm] = topdir / "BUILD" / top / "rpm-build"
-    # rpmlint exits 0 on warnings: its summary tells.
-    findings = run(
-        "rpmlint",
-        "--config",
-        ROOT / "tools" / "rpmlint.toml",
-        built_rpm,
-        *(topdir / "SRPMS").glob("*.src.rpm"),
-        output=True,
-        check=False,
-    )
+    topdir = Path(tempfile.gettempdir()) / f"reports-rpmbuild-{sha256(DIST / f'{top}.tar.gz')[:16]}"
+    with open(f"{topdir}.lock", "w", encoding="utf-8") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        shutil.rmtree(topdir, ignore_errors=True)
+        topdir.mkdir()
+        run(
+            "rpmbuild",
+            "-ta",
+            "--nodeps",  # this machine's packages are dpkg's, which rpm does not see
+            "--noclean",  # the link maps of the build, for the bill of materials
+            *(f"--define={macro}" for macro in RPM_MACROS),
+            f"--define=_topdir {topdir}",
+            f"--define=packager {maintainer}",
+            shutil.copy(DIST / f"{top}.tar.gz", topdir),
+        )
+        built_rpm = next((topdir / "RPMS").rglob(rpm))
+        shutil.copy(built_rpm, DIST)
+        maps = scratch / "rpm-maps"
+        shutil.copytree(topdir / "BUILD" / top / "rpm-build", maps, ignore=keep_maps)
+        built[rpm] = maps
+        # rpmlint exits 0 on warnings: its summary tells.
+        findings = run(
+            "rpmlint",
+            "--config",
+            ROOT / "tools" / "rpmlint.toml",
+            built_rpm,
+            *(topdir / "SRPMS").glob("*.src.rpm"),
+            output=True,
+            check=False,
+        )
+        shutil.rmtree(topdir)
     if " 0 errors, 0 warnings" not in findings:
         raise Stop(f"rpmlint finds this in {rpm} and its source package:\n{findings}")
     say(f"made {rpm} with rpmbuild -ta from {top}.tar.gz's spec")
