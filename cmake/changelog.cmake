@@ -3,7 +3,7 @@
 #
 # CHANGELOG.md (Keep a Changelog) in the forms that the packages carry:
 #   reports_changelog(<CHANGELOG.md> VERSION <version> [SNAPSHOT <snapshot>] [REVISION <n>]
-#             MAINTAINER <"Name <mail>"> DEBIAN <file> RPM <file>)
+#             MAINTAINER <"Name <mail>"> DEBIAN <file> [RPM <file>])
 # writes a Debian changelog and the text of an RPM %changelog, newest release first, a release
 # being each section "## [VERSION] - YYYY-MM-DD"; the Unreleased section is left out, but for
 # a snapshot of the tree, whose version <snapshot> it then is, <version>+snapshot.<YYYYMMDD>.
@@ -147,7 +147,9 @@ function(reports_changelog file)
     string(REGEX REPLACE "\n\n$" "\n" debian "${debian}")
     string(REGEX REPLACE "\n\n$" "\n" rpm "${rpm}")
     file(WRITE "${arg_DEBIAN}" "${debian}")
-    file(WRITE "${arg_RPM}" "${rpm}")
+    if(arg_RPM)
+        file(WRITE "${arg_RPM}" "${rpm}")
+    endif()
 endfunction()
 
 function(reports_changelog_unreleased file var)

@@ -24,18 +24,15 @@ foreach(file IN LISTS files)
 endforeach()
 configure_file("${PROJECT_BINARY_DIR}/doc/copyright" "${REPORTS_DEBIAN_DIR}/copyright" COPYONLY)
 reports_changelog(
-    "${PROJECT_SOURCE_DIR}/CHANGELOG.md"
-    VERSION ${PROJECT_VERSION} ${snapshot} REVISION 1
-    MAINTAINER "${REPORTS_MAINTAINER}"
-    DEBIAN "${REPORTS_DEBIAN_DIR}/changelog"
-    RPM "${PROJECT_BINARY_DIR}/packaging/rpm-changelog")
+    "${PROJECT_SOURCE_DIR}/CHANGELOG.md" VERSION ${PROJECT_VERSION} ${snapshot} REVISION 1
+    MAINTAINER "${REPORTS_MAINTAINER}" DEBIAN "${REPORTS_DEBIAN_DIR}/changelog")
 
 set(REPORTS_PACKAGE_VERSION ${PROJECT_VERSION})
 if(REPORTS_SNAPSHOT)
     set(REPORTS_PACKAGE_VERSION ${REPORTS_SNAPSHOT})
 endif()
 string(STRIP "${CPACK_PACKAGE_DESCRIPTION}" REPORTS_RPM_DESCRIPTION)
-file(READ "${PROJECT_BINARY_DIR}/packaging/rpm-changelog" REPORTS_RPM_CHANGELOG)
+file(READ "${PROJECT_BINARY_DIR}/doc/rpm-changelog" REPORTS_RPM_CHANGELOG) # cmake/install.cmake's
 string(STRIP "${REPORTS_RPM_CHANGELOG}" REPORTS_RPM_CHANGELOG)
 # A per cent sign of the text is rpm's only as %%, as it begins a macro.
 string(REPLACE "%" "%%" REPORTS_RPM_CHANGELOG "${REPORTS_RPM_CHANGELOG}")

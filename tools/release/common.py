@@ -279,7 +279,7 @@ def version(root, seconds):
 
 def packages(name):
     """The file names of the Debian package, built from the source package, whose Debian
-    revision is 1, and of the RPM, as CPack names it, for this machine."""
+    revision is 1, and of the RPM, as rpmbuild names it, for this machine."""
     deb = first_line("dpkg", "--print-architecture")
     rpm = first_line("uname", "-m")
     return f"reports_{name}-1_{deb}.deb", f"reports-{name}-1.{rpm}.rpm"

@@ -131,8 +131,10 @@ def sums(wanted):
     def unknown():
         return [package for package in dict.fromkeys(wanted) if package not in SUMS]
 
-    names = [f"{name}:{arch}={version}" for name, version, arch in unknown()]
-    for name in names:
+    def names():
+        return [f"{name}:{arch}={version}" for name, version, arch in unknown()]
+
+    for name in names():
         read(
             run(
                 "apt-cache",
@@ -149,9 +151,12 @@ def sums(wanted):
         architectures = {native} | {arch for _, _, arch in unknown() if arch != "all"}
         with tempfile.TemporaryDirectory() as scratch:
             records = Path(scratch) / "records"
-            names = " ".join(f"{name}:{arch}={version}" for name, version, arch in unknown())
             with_apt(
-                codename(), sorted(architectures), SHOW, REPORTS_WANTED=names, REPORTS_OUT=records
+                codename(),
+                sorted(architectures),
+                SHOW,
+                REPORTS_WANTED=" ".join(names()),
+                REPORTS_OUT=records,
             )
             if records.exists():
                 read(records.read_text())
