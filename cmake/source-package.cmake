@@ -2,17 +2,22 @@
 # SPDX-License-Identifier: MIT
 #
 # The Debian packaging of the source package, complete, in <build>/packaging/debian/: the
-# files of packaging/debian/ (control.in configured with the maintainer and the description
-# that the packages' other forms carry, the rest as they are), the changelog made from CHANGELOG.md, each version with the Debian
+# files of packaging/debian/ (control.in configured with the maintainer and the description,
+# the rest as they are), the changelog made from CHANGELOG.md, each version with the Debian
 # revision 1, and the copyright file that the packages carry. The release puts it into the
 # source archive's tree as debian/ and builds the source package from it (dpkg-source -b).
 # And the RPM spec, <build>/packaging/reports.spec, packaging/reports.spec.in configured with the
 # version, the description and the changelog, which the source archive carries as reports.spec,
 # for rpmbuild -ta.
 
+# The packages' long description: what the programs are, and each one's summary.
+list(TRANSFORM REPORTS_SUMMARIES PREPEND " - " OUTPUT_VARIABLE summaries)
+string(JOIN "\n" REPORTS_DESCRIPTION
+       "Console programs, each of which prints the worked result of one fixed"
+       "calculation as a short report in Czech without diacritics:" ${summaries})
+
 set(REPORTS_DEBIAN_DIR "${PROJECT_BINARY_DIR}/packaging/debian")
-string(REPLACE "\n" "\n " description " ${CPACK_PACKAGE_DESCRIPTION}")
-string(REGEX REPLACE "\n $" "" description "${description}")
+string(REPLACE "\n" "\n " description " ${REPORTS_DESCRIPTION}")
 configure_file("${PROJECT_SOURCE_DIR}/packaging/debian/control.in" "${REPORTS_DEBIAN_DIR}/control"
                @ONLY)
 file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}/packaging/debian"
@@ -31,7 +36,7 @@ set(REPORTS_PACKAGE_VERSION ${PROJECT_VERSION})
 if(REPORTS_SNAPSHOT)
     set(REPORTS_PACKAGE_VERSION ${REPORTS_SNAPSHOT})
 endif()
-string(STRIP "${CPACK_PACKAGE_DESCRIPTION}" REPORTS_RPM_DESCRIPTION)
+set(REPORTS_RPM_DESCRIPTION "${REPORTS_DESCRIPTION}")
 file(READ "${PROJECT_BINARY_DIR}/doc/rpm-changelog" REPORTS_RPM_CHANGELOG) # cmake/install.cmake's
 string(STRIP "${REPORTS_RPM_CHANGELOG}" REPORTS_RPM_CHANGELOG)
 # A per cent sign of the text is rpm's only as %%, as it begins a macro.
