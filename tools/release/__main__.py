@@ -5,7 +5,8 @@
   make       builds, tests and packs every release file into dist/, writes the bill of
              materials and the sums, verifies dist/ and boots the Linux archives' programs on
              their kernels
-  verify     verifies a finished dist/ as users get it, rebuilding nothing of it
+  verify     verifies a finished dist/ as users get it, and its signature; with --rebuild, it
+             makes the release again from dist/'s source archive, and compares
   boot       boots the Linux archives' programs of a finished dist/ on their machines' own
              Debian kernels, under qemu-system, and runs them there in the case table
   changelog  checks that no released version's section of CHANGELOG.md has changed since the
@@ -61,6 +62,20 @@ def main():
             },
         ),
         (
+            ["--signing-key"],
+            {
+                "metavar": "FINGERPRINT",
+                "help": "sign SHA256SUMS with this key of gpg's, as a release must be",
+            },
+        ),
+        (
+            ["--unsigned"],
+            {
+                "action": "store_true",
+                "help": "sign nothing, even a release: for a rebuild to compare with a signed one",
+            },
+        ),
+        (
             ["--no-boot"],
             {
                 "action": "store_true",
@@ -69,7 +84,25 @@ def main():
             },
         ),
     )
-    command("verify", verify, (["dist"], DIST))
+    command(
+        "verify",
+        verify,
+        (["dist"], DIST),
+        (
+            ["--keyring"],
+            {
+                "metavar": "FILE",
+                "help": "check SHA256SUMS.asc against this keyring's keys (by default KEYS)",
+            },
+        ),
+        (
+            ["--rebuild"],
+            {
+                "action": "store_true",
+                "help": "make the release again from dist/'s source archive, and compare",
+            },
+        ),
+    )
     command(
         "boot",
         boot,
@@ -85,9 +118,14 @@ def main():
     arguments = parser.parse_args()
     try:
         if arguments.command == "make":
-            make.release(arguments.snapshot, not arguments.no_boot)
+            make.release(
+                arguments.snapshot,
+                not arguments.no_boot,
+                arguments.signing_key,
+                arguments.unsigned,
+            )
         elif arguments.command == "verify":
-            verify.Verification(arguments.dist)()
+            verify.Verification(arguments.dist, arguments.keyring, arguments.rebuild)()
         elif arguments.command == "boot":
             boot.boot(arguments.dist, arguments.seconds)
         elif arguments.command == "changelog":

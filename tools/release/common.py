@@ -300,6 +300,7 @@ def release_files(name):
         f"reports-{name}.tar.gz",
         f"reports-{name}.spdx.json",
         "SHA256SUMS",
+        "SHA256SUMS.asc",
     ]
     files += [f"reports-{name}-linux-{machine}.tar.gz" for machine in machines()]
     return sorted(files)

@@ -22,6 +22,8 @@ through the presets, and passes every test before it is packed:
                                     the RPM is
   reports-V.spdx.json               what each file holds, in SPDX 2.3
   SHA256SUMS                        the sums of all the others, for sha256sum -c
+  SHA256SUMS.asc                    its OpenPGP signature by the key of --signing-key, which a
+                                    release must have, and a snapshot may
 Last it boots the Linux archives' programs on their machines' own kernels (but with
 --no-boot). Every file is the same, byte for byte, for the same commit: each time stamp is
 SOURCE_DATE_EPOCH (by default the last commit's time, or in the source archive the one it
@@ -40,6 +42,7 @@ import boot
 import components
 import debian
 import sbom
+import signature
 import verify
 from common import (
     ROOT,
@@ -48,7 +51,6 @@ from common import (
     commit_files,
     epoch,
     facts,
-    files_below,
     first_line,
     machines,
     packages,
@@ -57,7 +59,6 @@ from common import (
     say,
     sha256,
     shipped_readme,
-    unpack,
     version,
 )
 
@@ -165,7 +166,7 @@ def pack(top, suffix, seconds):
     say(f"packed dist/{top}{suffix}")
 
 
-def release(snapshot, boots):
+def release(snapshot, boots, signing_key=None, unsigned=False):
     os.umask(0o022)
 
     # 1. A release is a commit: the source archive is the commit, so the programs must be built
@@ -199,6 +200,13 @@ def release(snapshot, boots):
             f"this tree is not the release of {facts()['version']}: {why}. Release it as"
             f" RELEASING.md says, or make a snapshot of it, {name}, with --snapshot."
         )
+    if not (signing_key or why or unsigned):
+        raise Stop(
+            f"a release is signed: name the key to sign {name} with, --signing-key FINGERPRINT"
+            " (RELEASING.md tells how to make one)"
+        )
+    if signing_key:
+        signature.secret(signing_key)
     os.environ.update(TZ="UTC", LC_ALL="C.UTF-8")  # UTF-8, for a path with letters beyond ASCII
     for variable in ("LANGUAGE", "DESTDIR", "CMAKE_GENERATOR", "REPORTS_MACHINE"):
         os.environ.pop(variable, None)
@@ -268,16 +276,7 @@ def release(snapshot, boots):
     #    up-to-date machine has too.
     if debian.can_make_roots():
         bare = debian.bare_build(scratch, files, boot.cache().parent / "build-roots")
-        unpack(bare, scratch / "bare-deb")
-        unpack(scratch / deb, scratch / "deb")
-        listed = [files_below(scratch / folder) for folder in ("deb", "bare-deb")]
-        unlike = [
-            path
-            for path in sorted(set(listed[0]) | set(listed[1]))
-            if path not in listed[0]
-            or path not in listed[1]
-            or (scratch / "deb" / path).read_bytes() != (scratch / "bare-deb" / path).read_bytes()
-        ]
+        unlike = verify.differences(scratch / deb, bare, scratch / "compared")
         if unlike:
             raise Stop(
                 f"{deb}, built in a bare root, is not as built here: {' '.join(unlike)} (where"
@@ -356,9 +355,19 @@ def release(snapshot, boots):
     files = sorted(entry.name for entry in DIST.iterdir())
     (DIST / "SHA256SUMS").write_text("".join(f"{sha256(DIST / file)}  {file}\n" for file in files))
 
-    # 12. dist/ as users get it.
-    verify.Verification(DIST)()
+    # 12. The signature of the sums, by the release's key, which verifies it then.
+    keyring = None
+    if signing_key:
+        signature.sign(DIST / "SHA256SUMS", signing_key, seconds)
+        keyring = WORK / "keyring.gpg"
+        signature.public_key(signing_key, keyring)
+        say(f"signed SHA256SUMS with the key {signing_key}")
+    else:
+        say("SHA256SUMS is not signed: no --signing-key")
 
-    # 13. The Linux archives' programs on their machines' own Debian kernels.
+    # 13. dist/ as users get it.
+    verify.Verification(DIST, keyring)()
+
+    # 14. The Linux archives' programs on their machines' own Debian kernels.
     if boots:
         boot.boot(DIST, 600)

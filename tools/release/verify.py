@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The reports authors
 # SPDX-License-Identifier: MIT
-"""Verifies a finished dist/ as users get it, and rebuilds nothing of it. It names every fault
-that its parts find, and fails unless there is none:
+"""Verifies a finished dist/ as users get it, and its signature; it rebuilds it with --rebuild
+only. It names every fault that its parts find, and fails unless there is none:
   listing   dist/ holds exactly the release's files, each with its sum in SHA256SUMS, and a
             row of the README's Download table
   archives  each archive holds exactly its files, with their modes, owner and times, and a
@@ -23,6 +23,14 @@ that its parts find, and fails unless there is none:
   cases     every shipped program passes the whole case table, and runs with RELRO in effect on
             Linux
   source    reuse lint and the README's two lines pass in the unpacked source archive
+  signature SHA256SUMS.asc is a good signature of SHA256SUMS by a key of the keyring that
+            --keyring names, or else of the repository's KEYS; with neither, it says that it
+            checked no signature
+  rebuild   with --rebuild, and where every other part passed: the release made again from
+            dist/'s own source archive, by its own tools, holds the same files with the same
+            bytes, the signature aside; it names each file that differs, and each file inside
+            it, and says which packages of this machine are not those that the bill of
+            materials names, for which alone the bytes may differ
 """
 
 import gzip
@@ -39,6 +47,7 @@ from pathlib import Path
 import components
 import debian
 import sbom
+import signature
 from common import (
     ROOT,
     Stop,
@@ -87,13 +96,33 @@ MARKS = [
 ]
 
 
+def differences(one, other, scratch):
+    """The files inside the archive or package <one> that <other> lacks, has beside, or holds
+    with other bytes, sorted ([] for a file of another kind)."""
+    if not re.search(r"\.(tar\.gz|tar\.xz|zip|deb|rpm)$", one.name):
+        return []
+    trees = [scratch / "one", scratch / "other"]
+    for tree, file in zip(trees, (one, other)):
+        unpack(file, tree)
+    names = [files_below(tree) for tree in trees]
+    return [
+        path
+        for path in sorted(set(names[0]) | set(names[1]))
+        if path not in names[0]
+        or path not in names[1]
+        or (trees[0] / path).read_bytes() != (trees[1] / path).read_bytes()
+    ]
+
+
 def listed(items):
     return ", ".join(items)
 
 
 class Verification:
-    def __init__(self, dist):
+    def __init__(self, dist, keyring=None, rebuild=False):
         self.dist = Path(dist).resolve()
+        self.keyring = keyring or (ROOT / "KEYS" if (ROOT / "KEYS").exists() else None)
+        self.rebuilds = rebuild
         if not self.dist.is_dir():
             raise Stop(f"{self.dist} is no folder: verify the folder of the release's files")
         self.epoch = epoch()
@@ -133,7 +162,12 @@ class Verification:
     # carries the time stamp and the version.
     def listing(self):
         expected = release_files(self.version)
-        self.differ("dist/, as the release makes it", self.present, expected)
+        self.differ(
+            "dist/, as the release makes it",
+            self.present,
+            [name for name in expected if name != signature.NAME or self.file(name)],
+            f" ({signature.NAME} is where the release is signed)",
+        )
         readme = (ROOT / "README.md").read_text(encoding="utf-8")
         download = readme[readme.find("\n## Download\n") :]
         rows = sorted(
@@ -153,7 +187,7 @@ class Verification:
                 names.append(entry[2])
                 if self.file(entry[2]) and sha256(self.dist / entry[2]) != entry[1]:
                     self.fail(f"SHA256SUMS: the sum of {entry[2]} is wrong")
-            others = [name for name in self.present if name != "SHA256SUMS"]
+            others = [name for name in self.present if name not in ("SHA256SUMS", signature.NAME)]
             self.differ("SHA256SUMS, beside every other file of dist/", names, others)
         source = self.file(f"{self.top('source')}.tar.gz")
         if source:
@@ -617,6 +651,102 @@ class Verification:
             if holder not in holders:
                 self.fail(f"{packaging}: debian/copyright does not name the holder {holder}")
 
+    # SHA256SUMS.asc, by a key of the keyring: what proves that the sums are the key holder's.
+    def signature(self):
+        if not self.keyring:
+            say(
+                f"checked no signature: no --keyring names the release's public key, and the"
+                f" repository has no KEYS ({signature.NAME} is"
+                f" {'there' if self.file(signature.NAME) else 'not there either'})"
+            )
+            return
+        fault, key = signature.check(self.dist, self.keyring, self.scratch)
+        if fault:
+            self.fail(fault)
+        else:
+            say(f"{signature.NAME}: a good signature of SHA256SUMS by the key {key}")
+
+    # The release again, from dist/'s source archive, by its own tools (but no signature,
+    # which is the key holder's): the same files, with the same bytes. It runs the archive's
+    # code, so only a dist/ that passed every other part is rebuilt.
+    def rebuild(self):
+        if not self.rebuilds:
+            return
+        if self.failures:
+            self.fail("not rebuilt: the release is rebuilt only where every other part passed")
+            return
+        for package, recorded, installed in self.other_packages():
+            say(
+                f"this machine's {package} is {installed or 'not installed'}, not {recorded}, as"
+                " the bill of materials names it: the bytes may differ for that alone"
+            )
+        top = self.top("source")
+        tree = self.scratch / "rebuild"
+        unpack(self.dist / f"{top}.tar.gz", tree)
+        options = ["--snapshot"] if "+snapshot." in self.version else []
+        run(
+            "python3",
+            "tools/release",
+            "make",
+            *options,
+            "--no-boot",
+            "--unsigned",
+            cwd=tree / top,
+            # The time stamp that the archive carries, as a user's rebuild takes it.
+            env={name: value for name, value in os.environ.items() if name != "SOURCE_DATE_EPOCH"},
+        )
+        rebuilt = tree / top / "dist"
+        ours = [name for name in self.present if name != signature.NAME]
+        self.differ("the rebuilt dist/, beside dist/", sorted(os.listdir(rebuilt)), ours)
+        for name in ours:
+            if (rebuilt / name).exists():
+                self.unlike(self.dist / name, rebuilt / name)
+        if not self.failures:
+            say(f"rebuilt from {top}.tar.gz: every file the same, byte for byte")
+
+    def unlike(self, shipped, rebuilt):
+        """Fails where <rebuilt> is not <shipped>, naming the files inside that differ."""
+        if shipped.read_bytes() == rebuilt.read_bytes():
+            return
+        inside = differences(shipped, rebuilt, self.scratch / "unlike")
+        self.fail(
+            f"{shipped.name} is not as rebuilt from the source archive"
+            + (f": {listed(inside)} differ" if inside else "")
+        )
+        if shutil.which("diffoscope"):
+            subprocess.run(["diffoscope", shipped, rebuilt], check=False)
+
+    def other_packages(self):
+        """The packages that the bill of materials names whose version is not this machine's:
+        (package:arch, its version there, its version here or "")."""
+        bill = self.file(f"reports-{self.version}.spdx.json")
+        here = first_line("dpkg", "--print-architecture")
+        distro = f"debian-{first_line('sh', '-c', '. /etc/os-release && echo $VERSION_ID')}"
+        found = []
+        for element in json.loads(bill.read_text(encoding="utf-8")).get("packages", []):
+            for reference in element.get("externalRefs", []):
+                locator = re.fullmatch(
+                    r"pkg:deb/debian/([^@]+)@[^?]+\?arch=([^&]+)&distro=(.+)",
+                    reference.get("referenceLocator", ""),
+                )
+                if not locator or locator[3] != distro:
+                    continue  # another suite's, which the release fetches as it did
+                package = (
+                    locator[1] if locator[2] in ("all", here) else f"{locator[1]}:{locator[2]}"
+                )
+                installed = run(
+                    "dpkg-query",
+                    "--show",
+                    "--showformat=${Version}",
+                    package,
+                    output=True,
+                    check=False,
+                    stderr=subprocess.DEVNULL,
+                ).strip()
+                if installed != element["versionInfo"]:
+                    found.append((package, element["versionInfo"], installed))
+        return found
+
     def __call__(self):
         os.environ["TZ"] = "UTC"
         os.environ["LC_ALL"] = "C.UTF-8"
@@ -632,6 +762,8 @@ class Verification:
                 self.sbom,
                 self.cases,
                 self.source,
+                self.signature,
+                self.rebuild,
             ):
                 part()
         finally:
