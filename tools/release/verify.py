@@ -114,6 +114,19 @@ def differences(one, other, scratch):
     ]
 
 
+def version_key(text):
+    return tuple(int(part) for part in text.split("."))
+
+
+def glibc_needed(folder):
+    """The newest GLIBC_ version that a program in <folder> needs of the C library."""
+    versions = ["0"]
+    for program in sorted(Path(folder).iterdir()):
+        needs = run("readelf", "--version-info", "--wide", program, output=True)
+        versions += re.findall(r"Name: GLIBC_([0-9.]+)", needs)
+    return max(versions, key=version_key)
+
+
 def listed(items):
     return ", ".join(items)
 
@@ -361,6 +374,15 @@ class Verification:
                 if not re.search(pattern, value):
                     self.fail(f"{self.deb}: its field {field} is [{value}], not as {pattern} says")
             unpack(deb, self.scratch / "deb")
+            # The C library that it depends on is one that has every version its programs need.
+            needed = glibc_needed(self.scratch / "deb" / "usr" / "bin")
+            depends = debian.fields(deb, "Depends")[0]
+            least = re.search(r"(?:^|, )libc6 \(>= ([0-9.]+)[^)]*\)", depends)
+            if not least or version_key(least[1]) < version_key(needed):
+                self.fail(
+                    f"{self.deb} depends on [{depends}], but its programs need glibc {needed}"
+                    " (readelf --version-info)"
+                )
         rpm = self.file(self.rpm)
         if rpm:
             unpack(rpm, self.scratch / "rpm")
@@ -391,8 +413,12 @@ class Verification:
                     f" [reports {self.version} 1 {arch}]"
                 )
             requires = run("rpm", "--query", "--package", "--requires", rpm, output=True)
-            if not re.search(r"^libc\.so\.6", requires, re.MULTILINE):
-                self.fail(f"{self.rpm} names no dependency on the C library: {requires}")
+            needed = glibc_needed(self.scratch / "rpm" / "usr" / "bin")
+            if not re.search(rf"^libc\.so\.6\(GLIBC_{re.escape(needed)}\)", requires, re.M):
+                self.fail(
+                    f"{self.rpm} requires no C library with GLIBC_{needed}, which its programs"
+                    f" need (readelf --version-info): {requires}"
+                )
 
     # Every shipped copy of a file of the commit is that file, byte for byte, or is made from it
     # by a named step: LICENSE; the README, as the archives ship it, which then links to no file
