@@ -11,6 +11,11 @@
 #   reports_table_row(<file> <columns> <row> <prefix>)
 # sets <prefix>_<column> to each column of <row>, a row of <file> whose columns are <columns>;
 # it fails where the row has too few.
+#   reports_table_lookup(<file> <var> <key> <what> <prefix>)
+# sets <prefix>_<column> to each column of the row of <var> (as reports_table set it, of
+# <file>) whose first column is <key>; it fails where none is, naming <what>.
+#   reports_table_keys(<var> <keys>)
+# sets <keys> to the first column of each row of <var>, in the table's order.
 
 function(reports_table file var)
     file(STRINGS "${file}" lines)
@@ -30,6 +35,29 @@ function(reports_table file var)
     if(NOT CMAKE_SCRIPT_MODE_FILE)
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
     endif()
+endfunction()
+
+function(reports_table_lookup file var key what prefix)
+    list(GET ${var}_COLUMNS 0 first)
+    foreach(line IN LISTS ${var})
+        reports_table_row(${file} "${${var}_COLUMNS}" "${line}" row)
+        if(row_${first} STREQUAL key)
+            foreach(column IN LISTS ${var}_COLUMNS)
+                set(${prefix}_${column} "${row_${column}}" PARENT_SCOPE)
+            endforeach()
+            return()
+        endif()
+    endforeach()
+    message(FATAL_ERROR "no ${what} '${key}' in ${file}")
+endfunction()
+
+function(reports_table_keys var keys)
+    set(names)
+    foreach(line IN LISTS ${var})
+        string(REGEX MATCH "^[^ ]+" name "${line}")
+        list(APPEND names ${name})
+    endforeach()
+    set(${keys} ${names} PARENT_SCOPE)
 endfunction()
 
 function(reports_table_row file columns row prefix)

@@ -88,6 +88,7 @@ def table(path):
 
 
 MACHINES = ROOT / "cmake" / "machines.txt"
+WINDOWS = ROOT / "cmake" / "windows.txt"
 KERNELS = ROOT / "cmake" / "kernels.txt"
 
 
@@ -95,6 +96,12 @@ KERNELS = ROOT / "cmake" / "kernels.txt"
 def machines():
     """The Linux machines of the portable archives, by name, in the table's order."""
     return {row["machine"]: row for row in table(MACHINES)}
+
+
+@functools.cache
+def windows():
+    """The Windows machines of the zips, by name, in the table's order."""
+    return {row["machine"]: row for row in table(WINDOWS)}
 
 
 def emulator(machine):
@@ -296,19 +303,19 @@ def release_files(name):
     files = [
         *packages(name),
         *source_package(name),
-        f"reports-{name}-windows-x86_64.zip",
         f"reports-{name}.tar.gz",
         f"reports-{name}.spdx.json",
         "SHA256SUMS",
         "SHA256SUMS.asc",
     ]
     files += [f"reports-{name}-linux-{machine}.tar.gz" for machine in machines()]
+    files += [f"reports-{name}-windows-{machine}.zip" for machine in windows()]
     return sorted(files)
 
 
 def members(kind):
     """The files that <kind> holds, sorted, beside those of licenses/: bin/<program> and the man
-    pages for a Linux archive (linux), <program>.exe for the Windows one (windows), and what is
+    pages for a Linux archive (linux), <program>.exe for a Windows one (windows), and what is
     installed under usr/ for the packages (deb, rpm); LICENSE and README.md in an archive."""
     programs = facts()["programs"]
     if kind == "windows":

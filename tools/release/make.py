@@ -12,7 +12,8 @@ through the presets, and passes every test before it is packed:
                                     C library
   reports-V-linux-M.tar.gz          the linux preset's static programs for each machine M of
                                     cmake/machines.txt, linked against musl
-  reports-V-windows-x86_64.zip      the windows preset's .exe files
+  reports-V-windows-M.zip           the .exe files for each Windows machine M of
+                                    cmake/windows.txt, built by its preset
   reports-V.tar.gz                  the source: the commit, the time stamp it builds with,
                                     and the RPM spec, reports.spec
   reports_V-1.dsc, reports_V-1.debian.tar.xz, reports_V.orig.tar.gz
@@ -60,6 +61,7 @@ from common import (
     sha256,
     shipped_readme,
     version,
+    windows,
 )
 
 DIST = ROOT / "dist"
@@ -243,16 +245,17 @@ def release(snapshot, boots, signing_key=None, unsigned=False):
         built[f"{top}.tar.gz"] = tree
     del os.environ["REPORTS_MACHINE"]
 
-    # 6. Windows: the .exe files at the archive's top.
-    build("windows")
-    top = f"reports-{name}-windows-x86_64"
-    folder = stage(ROOT / "build" / "windows", top)
-    for program in sorted((folder / "bin").glob("*.exe")):
-        shutil.copy(program, folder)
-    shutil.rmtree(folder / "bin")
-    shutil.rmtree(folder / "share", ignore_errors=True)
-    pack(top, ".zip", seconds)
-    built[f"{top}.zip"] = ROOT / "build" / "windows"
+    # 6. Windows: one zip for each machine, the .exe files at its top.
+    for machine, row in windows().items():
+        build(row["preset"])
+        top = f"reports-{name}-windows-{machine}"
+        folder = stage(ROOT / "build" / row["preset"], top)
+        for program in sorted((folder / "bin").glob("*.exe")):
+            shutil.copy(program, folder)
+        shutil.rmtree(folder / "bin")
+        shutil.rmtree(folder / "share", ignore_errors=True)
+        pack(top, ".zip", seconds)
+        built[f"{top}.zip"] = ROOT / "build" / row["preset"]
 
     # 7. The source: the commit's files (or, outside git, this tree's), its time stamp and its
     #    version.

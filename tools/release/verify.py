@@ -73,6 +73,7 @@ from common import (
     tail,
     unpack,
     version,
+    windows,
 )
 
 CARRIED_TABLE = ROOT / "tools" / "release" / "carried.txt"
@@ -166,7 +167,7 @@ class Verification:
     def top(self, kind, machine=""):
         return {
             "linux": f"reports-{self.version}-linux-{machine}",
-            "windows": f"reports-{self.version}-windows-x86_64",
+            "windows": f"reports-{self.version}-windows-{machine}",
             "source": f"reports-{self.version}",
         }[kind]
 
@@ -270,10 +271,11 @@ class Verification:
                     f" {machine['kib']} KiB (cmake/machines.txt) and {kib} KiB for the rest"
                 )
             unpack(archive, self.scratch / name)
-        archive = self.file(f"{self.top('windows')}.zip")
-        if archive:
-            self.check_archive(archive, self.top("windows"), members("windows"), set())
-            unpack(archive, self.scratch / "windows")
+        for name in windows():
+            archive = self.file(f"{self.top('windows', name)}.zip")
+            if archive:
+                self.check_archive(archive, self.top("windows", name), members("windows"), set())
+                unpack(archive, self.scratch / f"windows-{name}")
         # The source archive: its files are the commit's, whose executables keep their mode.
         archive = self.file(f"{self.top('source')}.tar.gz")
         if archive:
@@ -445,7 +447,9 @@ class Verification:
             f"{self.top('linux', name)}.tar.gz": self.scratch / name / self.top("linux", name)
             for name in machines()
         }
-        shipments[f"{self.top('windows')}.zip"] = self.scratch / "windows" / self.top("windows")
+        for name in windows():
+            top = self.top("windows", name)
+            shipments[f"{top}.zip"] = self.scratch / f"windows-{name}" / top
         shipments[self.deb] = self.scratch / "deb" / "usr"
         for file, folder in shipments.items():
             if not folder.is_dir():
@@ -521,10 +525,11 @@ class Verification:
                 platforms.append(name)
                 command = "\\;".join(emulator(machine))  # one argument, a list
                 arguments += [f"-D{name}_DIR={folder}", f"-D{name}_EMULATOR={command}"]
-        windows = self.scratch / "windows" / self.top("windows")
-        if windows.is_dir():
-            platforms.append("windows")
-            arguments += [f"-Dwindows_DIR={windows}", "-Dwindows_WINDOWS=ON"]
+        for name in windows():
+            folder = self.scratch / f"windows-{name}" / self.top("windows", name)
+            if folder.is_dir():
+                platforms.append(f"windows-{name}")
+                arguments += [f"-Dwindows-{name}_DIR={folder}", f"-Dwindows-{name}_WINDOWS={name}"]
         if (self.scratch / "deb" / "usr" / "bin").is_dir():
             platforms.append("deb")
             arguments.append(f"-Ddeb_DIR={self.scratch / 'deb' / 'usr' / 'bin'}")
@@ -899,14 +904,15 @@ class Bill:
             if not self.related.get(("CONTAINS", id_)) and item.get("filesAnalyzed") is not False:
                 self.fail(f"the bill of materials has {id_}, which holds no file, not say so")
 
-        # dist/'s files: each with its sum, but the bill itself.
+        # dist/'s files: each with its sum, but the bill itself and the sums and their signature,
+        # which are made after it.
         self.package_of = {}
         for id_ in kinds["packages"]:
             item = self.elements[id_]
             if "packageFileName" in item:
                 self.package_of[item["packageFileName"]] = item
         for file in v.present:
-            if file in (path.name, "SHA256SUMS"):
+            if file in (path.name, "SHA256SUMS", signature.NAME):
                 continue
             item = self.package_of.get(file, {})
             if item.get("checksums", [{}])[0].get("checksumValue") != sha256(v.dist / file):
@@ -915,7 +921,16 @@ class Bill:
         shipments = [
             (v.deb, v.scratch / "deb", "package", "", "installed"),
             (v.rpm, v.scratch / "rpm", "package", "", "installed"),
-            (f"{v.top('windows')}.zip", v.scratch / "windows", "windows", "", "installed"),
+        ]
+        shipments += [
+            (
+                f"{v.top('windows', name)}.zip",
+                v.scratch / f"windows-{name}",
+                "windows",
+                "",
+                "installed",
+            )
+            for name in windows()
         ]
         shipments += [
             (
