@@ -7,11 +7,14 @@
 #   - no part of a C++ library linked into it;
 #   - on ELF (READELF given): none among the shared libraries it loads, and every start file
 #     of the C library (crt1.o in its forms, crti.o, crtn.o) taken from START_FILES, the
-#     folder of the C library that the platform ships; with LINKAGE static-pie (a portable
+#     folder of the C library that the platform ships, but for crti.o and crtn.o, which the
+#     compiler may bring itself, from COMPILER_FILES (GCC does on riscv64, beside glibc's
+#     crt1.o); with LINKAGE static-pie (a portable
 #     program, linked against musl), no loader, no shared library, and nothing of glibc, whose
 #     every program carries the name of its tunables or of its symbol versions;
 #   - on Windows (OBJDUMP given): every DLL that its import table names one of Windows' own.
-#   cmake [-D READELF=<readelf> -D START_FILES=<dir> | -D OBJDUMP=<objdump>]
+#   cmake [-D READELF=<readelf> -D START_FILES=<dir> [-D COMPILER_FILES=<dir>]
+#          | -D OBJDUMP=<objdump>]
 #         -D LINKAGE=dynamic|static-pie -D PROGRAM_FILE=<file> -D MAP=<file> -P check-linked.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -32,6 +35,10 @@ if(READELF)
 
     # "LOAD <file>" names each file that the link read.
     file(REAL_PATH "${START_FILES}" start_files)
+    set(compiler_files "${start_files}")
+    if(COMPILER_FILES)
+        file(REAL_PATH "${COMPILER_FILES}" compiler_files)
+    endif()
     string(REGEX MATCHALL "\nLOAD [^\n]+" loads "${map}")
     set(found)
     foreach(load IN LISTS loads)
@@ -41,7 +48,8 @@ if(READELF)
             list(APPEND found ${name})
             file(REAL_PATH "${file}" real)
             get_filename_component(dir "${real}" DIRECTORY)
-            if(NOT dir STREQUAL start_files)
+            if(NOT dir STREQUAL start_files AND NOT (name MATCHES "^crt[in]" AND dir STREQUAL
+                                                                                 compiler_files))
                 list(APPEND failures "the start file ${file}, not the C library's of "
                      "${start_files}")
             endif()
