@@ -133,6 +133,20 @@ foreach(machine IN LISTS machines)
         list(APPEND stale "README.md: a Download row for reports-V-linux-${machine}.tar.gz, "
              "with `${m_uname}`, as uname -m prints it there (cmake/machines.txt)")
     endif()
+    foreach(package IN ITEMS "reports_V-1_${m_arch}[.]deb" "reports-V-1[.]${m_rpm}[.]rpm")
+        if(NOT readme MATCHES "\n[|] `${package}` [|][^\n]* [|] `${m_uname}` [|]\n")
+            string(REPLACE "[.]" "." package "${package}")
+            list(APPEND stale "README.md: a Download row for ${package}, with `${m_uname}`, as "
+                 "uname -m prints it there (cmake/machines.txt)")
+        endif()
+    endforeach()
+endforeach()
+reports_windows_machine_names(windows)
+foreach(machine IN LISTS windows)
+    if(NOT readme MATCHES "\n[|] `reports-V-windows-${machine}[.]zip` [|]")
+        list(APPEND stale "README.md: a Download row for reports-V-windows-${machine}.zip "
+             "(cmake/windows.txt)")
+    endif()
 endforeach()
 # docs/release.md names what an archive may weigh beside its programs as the build sets it.
 file(READ "${ROOT}/docs/release.md" release_doc)

@@ -286,10 +286,12 @@ def version(root, seconds):
 
 def packages(name):
     """The file names of the Debian package, built from the source package, whose Debian
-    revision is 1, and of the RPM, as rpmbuild names it, for this machine."""
-    deb = first_line("dpkg", "--print-architecture")
-    rpm = first_line("uname", "-m")
-    return f"reports_{name}-1_{deb}.deb", f"reports-{name}-1.{rpm}.rpm"
+    revision is 1, and of the RPM, as rpmbuild names it, of each machine of the machine table:
+    {machine: (deb, rpm)}, in the table's order."""
+    return {
+        machine: (f"reports_{name}-1_{row['arch']}.deb", f"reports-{name}-1.{row['rpm']}.rpm")
+        for machine, row in machines().items()
+    }
 
 
 def source_package(name):
@@ -301,7 +303,7 @@ def source_package(name):
 def release_files(name):
     """Every file of dist/, sorted."""
     files = [
-        *packages(name),
+        *(file for pair in packages(name).values() for file in pair),
         *source_package(name),
         f"reports-{name}.tar.gz",
         f"reports-{name}.spdx.json",

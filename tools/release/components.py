@@ -103,6 +103,19 @@ def linked(maps):
     return sorted(found, key=lambda component: f"{component.key()}|{component.licence}")
 
 
+def idstring(name):
+    """<name> as a part of a LicenseRef, which SPDX holds to letters, digits, . and -: a +
+    spelled out, any other run of characters a hyphen (glibc's "GNU C Library": GNU-C-Library,
+    "GPL-2+-with-link-exception": GPL-2-plus-with-link-exception)."""
+    return re.sub(r"[^A-Za-z0-9.-]+", "-", name.strip().replace("+", "-plus")).replace("--", "-")
+
+
+def upstream_name(text):
+    """The Upstream-Name of a DEP-5 copyright file, as a LicenseRef takes it."""
+    found = re.search(r"\nUpstream-Name: ([^\n]+)", text)
+    return idstring(found[1]) if found else ""
+
+
 def declared(name, notice):
     """What a component's copyright file declares: the names of its License fields, translated;
     a name that the table does not translate is LicenseRef-<Upstream-Name>-<name>, as each
@@ -117,13 +130,13 @@ def declared(name, notice):
             f"the copyright file of {name} is not machine-readable, and"
             " cmake/components.txt has no line 'declared' for it"
         )
-    upstream = re.search(r"\nUpstream-Name: ([^\n]+)", text)
+    upstream = upstream_name(text)
     names = dict(line.split(" ", 1) for line in lines("name"))
     found = set()
     for field in re.findall(r"\nLicense: +([^\n]+)", text):
         for term in re.split(r" +(?:and|or|AND|OR|,) +", field):
             term = term.strip()
-            found.add(names.get(term, f"LicenseRef-{upstream[1] if upstream else ''}-{term}"))
+            found.add(names.get(term, f"LicenseRef-{upstream}-{idstring(term)}"))
     return " AND ".join(sorted(found))
 
 
@@ -177,13 +190,14 @@ def licence_text(reference, notices):
     copyright file, or the table's lines of text."""
     for notice in notices:
         text = Path(notice).read_text(encoding="utf-8")
-        upstream = re.search(r"\nUpstream-Name: ([^\n]+)", text)
-        prefix = f"LicenseRef-{upstream[1]}-" if upstream else None
+        upstream = upstream_name(text)
+        prefix = f"LicenseRef-{upstream}-" if upstream else None
         if not prefix or not reference.startswith(prefix):
             continue
-        name = re.escape(reference[len(prefix) :])
-        paragraph = re.search(rf"\nLicense: {name}\n((?: [^\n]*\n)+)", text)
-        if paragraph:
+        for name in re.findall(r"\nLicense: ([^\n]+)\n ", text):
+            if idstring(name) != reference[len(prefix) :]:
+                continue
+            paragraph = re.search(rf"\nLicense: {re.escape(name)}\n((?: [^\n]*\n)+)", text)
             body = re.sub(r"(^|\n) ", r"\1", paragraph[1])
             body = re.sub(r"(^|\n)\.(\n)", r"\1\2", body)
             return body.strip()

@@ -4,6 +4,7 @@
 fetched from its own configured Debian sources without root, who owns a file, and the
 project's own source package and the .deb built from it."""
 
+import fcntl
 import functools
 import hashlib
 import os
@@ -271,8 +272,13 @@ def owner(file):
     unpacked = re.match("(.+)/usr/", file)
     if unpacked:
         root = unpacked[1]
+        inside = file[len(root) :]
         for deb in sorted(Path(root, "debs").glob("*.deb")):
-            if f" .{file[len(root):]}\n" in contents(deb):
+            # A package of Debian 12 ships what a merged /usr has in /usr/lib/ in /lib/.
+            shipped = contents(deb)
+            if any(
+                f" .{path}\n" in shipped for path in (inside, re.sub("^/usr/lib/", "/lib/", inside))
+            ):
                 name, version, arch = fields(deb, "Package", "Version", "Architecture")
                 copyright_file = Path(root, "usr/share/doc", name, "copyright")
                 release = Path(root, "debs/distro").read_text().split()[0]
@@ -405,6 +411,136 @@ def bare_build(scratch, files, cache):
             f" ({root}):\n{end}"
         )
     return out / files[3]
+
+
+# What a program of the packages loads: the C library, and libgcc's unwinder, which it may.
+C_LIBRARY = ["libc6", "libgcc-s1"]
+
+
+def c_library(machine, cache):
+    """The C library of <machine>, a row of the machine table, for the packages built for it
+    here: its Debian's libc6 and libgcc-s1 (from this machine's suite, or the machine's own),
+    fetched once into <cache>/<suite>-<arch>/debs/ and unpacked there as a merged /usr has
+    them. dpkg records them as installed twice: in var/lib/dpkg/ there, where a package for the
+    machine is installed beside them, and in admin/, at their paths here, for dpkg-shlibdeps,
+    which finds what a program needs of them there. Returns the folder, the root."""
+    suite = codename() if machine["suite"] == "installed" else machine["suite"]
+    root = Path(cache) / f"{suite}-{machine['arch']}"
+    root.parent.mkdir(parents=True, exist_ok=True)
+    with open(f"{root}.lock", "w", encoding="utf-8") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)  # another release may make it at the same time
+        return unpacked_c_library(root, suite, machine["arch"])
+
+
+def unpacked_c_library(root, suite, arch):
+    """c_library's work, under its lock: the root, unpacked once for the packages that it has."""
+    stamp = root / ".unpacked"
+    debs = root / "debs"
+    fetch(debs, suite, arch, C_LIBRARY)
+    if stamp.exists() and stamp.read_text() == " ".join(sorted(p.name for p in debs.glob("*.deb"))):
+        return root
+    for folder in ("usr", "lib", "lib64", "var", "etc", "admin"):
+        path = root / folder
+        if path.is_symlink() or path.is_file():
+            path.unlink()
+        else:
+            shutil.rmtree(path, ignore_errors=True)
+    databases = {root / "var/lib/dpkg": "", root / "admin": str(root)}
+    for database in databases:
+        (database / "info").mkdir(parents=True)
+        (database / "updates").mkdir()
+        (database / "status").touch()
+        (database / "available").touch()
+        (database / "info" / "format").write_text("1\n")  # names each M-A: same file pkg:arch
+    (root / "var/lib/dpkg/arch").write_text(f"{arch}\n")
+    for deb in sorted(debs.glob("*.deb")):
+        run("dpkg-deb", "--extract", deb, root)
+        name, arch = fields(deb, "Package", "Architecture")
+        record = run("dpkg-deb", "--field", deb, output=True)
+        # "<mode> <owner> <size> <date> <time> ./<path>[ -> <target>]"
+        paths = [
+            re.sub(r"^\.", "", line.split()[5]).rstrip("/") for line in contents(deb).splitlines()
+        ]
+        control = root / "control" / name
+        control.parent.mkdir(exist_ok=True)
+        run("dpkg-deb", "--control", deb, control)
+        for database, prefix in databases.items():
+            with open(database / "status", "a", encoding="utf-8") as status:
+                status.write(f"{record.rstrip()}\nStatus: install ok installed\n\n")
+            listed = [f"{prefix}{path}" for path in paths if path]
+            if prefix:  # where dpkg-shlibdeps finds them, below the merged /usr/lib
+                listed += [f"{prefix}/usr{path}" for path in paths if path.startswith("/lib")]
+            (database / "info" / f"{name}:{arch}.list").write_text("\n".join(listed) + "\n")
+            for part in ("shlibs", "symbols"):
+                if (control / part).exists():
+                    shutil.copy(control / part, database / "info" / f"{name}:{arch}.{part}")
+    shutil.rmtree(root / "control")
+    # A merged /usr, as Debian 12 and 13 are: /lib is /usr/lib, which the loader's paths
+    # name either way. A link names its target within the root, as qemu-user, which takes
+    # the root as QEMU_LD_PREFIX, resolves no absolute link there.
+    for folder in ("lib", "lib64"):
+        if (root / folder).is_dir():
+            shutil.copytree(root / folder, root / "usr" / folder, symlinks=True, dirs_exist_ok=True)
+            shutil.rmtree(root / folder)
+        if (root / "usr" / folder).is_dir():
+            (root / folder).symlink_to(f"usr/{folder}")
+    for folder, _, names in os.walk(root / "usr"):
+        for name in names:
+            link = Path(folder, name)
+            if link.is_symlink() and os.readlink(link).startswith("/"):
+                target = root / os.readlink(link).lstrip("/")
+                link.unlink()
+                link.symlink_to(os.path.relpath(target, link.parent))
+    stamp.write_text(" ".join(sorted(p.name for p in debs.glob("*.deb"))))
+    return root
+
+
+def c_library_file(root):
+    """The C library, libc.so.6, of the root that c_library made."""
+    return next((root / "usr" / "lib").glob("*/libc.so.6"))
+
+
+def cross_package(scratch, dsc, machine, root):
+    """Builds the .deb of the source package <dsc> (in <scratch>) for <machine>, a row of the
+    machine table, as Debian cross-builds it, dpkg-buildpackage --host-arch, in a folder of its
+    own, and runs lintian on its .changes and the .deb. Its tests run under qemu-user, which
+    the toolchain file cmake/toolchains/linux-glibc.cmake names (dh gives none); its Depends are
+    dpkg-shlibdeps's, from the machine's C library in <root> (c_library): Debian's own way, with
+    libc6:<arch> installed beside this machine's, needs both of the same version, which the
+    suite need not have on the day. Returns the .deb's name and the folder of the build."""
+    arch = machine["arch"]
+    folder = scratch / f"cross-{arch}"
+    folder.mkdir()
+    for file in (dsc, *scratch.glob("reports_*.tar.*")):
+        shutil.copy(scratch / file, folder)
+    run("dpkg-source", "--extract", dsc, "source", cwd=folder, stdout=subprocess.DEVNULL)
+    tools = folder / "tools"
+    tools.mkdir()
+    library = (
+        root / "usr" / "lib" / first_line("dpkg-architecture", "-a", arch, "-qDEB_HOST_MULTIARCH")
+    )
+    (tools / "dpkg-shlibdeps").write_text(
+        "#!/bin/sh\n" f'exec /usr/bin/dpkg-shlibdeps --admindir="{root}/admin" -l"{library}" "$@"\n'
+    )
+    (tools / "dpkg-shlibdeps").chmod(0o755)
+    run(
+        "env",
+        f"PATH={tools}:{os.environ['PATH']}",
+        f"CMAKE_TOOLCHAIN_FILE={folder / 'source' / 'cmake' / 'toolchains' / 'linux-glibc.cmake'}",
+        f"REPORTS_MACHINE={machine['machine']}",
+        "DEB_BUILD_OPTIONS=crossbuildcanrunhostbinaries",
+        f"CC={machine['triple']}-gcc",
+        "dpkg-buildpackage",
+        f"--host-arch={arch}",
+        "--no-check-builddeps",  # this machine's packages are its own architecture's
+        "--build=binary",
+        "--no-sign",
+        cwd=folder / "source",
+    )
+    version = re.sub(r"^reports_(.*)\.dsc$", r"\1", dsc)
+    deb = f"reports_{version}_{arch}.deb"
+    run(*LINTIAN, f"reports_{version}_{arch}.changes", deb, cwd=folder)
+    return folder / deb, next((folder / "source").glob("obj-*"))
 
 
 def fields_of(control, *names):

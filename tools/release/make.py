@@ -7,9 +7,9 @@ first failure. A release of the version is made from its tagged commit (RELEASIN
 any other commit, the files are a snapshot, named <version>+snapshot.<date>.<time>, which it
 makes with --snapshot only, so that no two releases of one version differ. Each file is built
 through the presets, and passes every test before it is packed:
-  reports-V-1.<arch>.rpm            the RPM that rpmbuild -ta builds from the source
-                                    archive's spec, linked dynamically against the system's
-                                    C library
+  reports-V-1.<arch>.rpm            for each machine, the RPM that rpmbuild -ta builds from
+                                    the source archive's spec (--target for another machine),
+                                    linked dynamically against the system's C library
   reports-V-linux-M.tar.gz          the linux preset's static programs for each machine M of
                                     cmake/machines.txt, linked against musl
   reports-V-windows-M.zip           the .exe files for each Windows machine M of
@@ -19,8 +19,9 @@ through the presets, and passes every test before it is packed:
   reports_V-1.dsc, reports_V-1.debian.tar.xz, reports_V.orig.tar.gz
                                     the Debian source package: the source archive as its
                                     upstream tarball, and the packaging that the build makes
-  reports_V-1_<arch>.deb            the .deb that dpkg-buildpackage builds from it, linked as
-                                    the RPM is
+  reports_V-1_<arch>.deb            for each machine, the .deb that dpkg-buildpackage builds
+                                    from it (--host-arch for another machine), linked as the
+                                    RPMs are
   reports-V.spdx.json               what each file holds, in SPDX 2.3
   SHA256SUMS                        the sums of all the others, for sha256sum -c
   SHA256SUMS.asc                    its OpenPGP signature by the key of --signing-key, which a
@@ -221,13 +222,14 @@ def release(snapshot, boots, signing_key=None, unsigned=False):
     #    RPM spec (steps 7 to 9).
     build("default", "-D", f"REPORTS_SNAPSHOT={name if why else ''}")
     packaging = ROOT / "build" / "default" / "packaging"
-    deb, rpm = packages(name)
+    this_machine = first_line("uname", "-m")
+    others = packages(name)
+    deb, rpm = others.pop(this_machine)
     built = {}
 
     # 5. Linux: one archive for each machine, statically linked. The one for this machine is
     #    benchmarked too, held to the budgets of bench/budgets.txt.
     run("cmake", "--build", "--preset", "default", "--target", "bench-tools")
-    this_machine = first_line("uname", "-m")
     for machine in machines():
         os.environ["REPORTS_MACHINE"] = machine
         tree = ROOT / "build" / f"linux-{machine}"
@@ -273,6 +275,7 @@ def release(snapshot, boots, signing_key=None, unsigned=False):
     for file in files:
         shutil.copy(scratch / file, DIST)
     built[deb] = tree
+    libraries = {deb: None}
     say(f"made the source package {files[0]} and, from it, {deb}")
     #    Again in a bare root of this machine's suite, as Debian's build daemons build it: the
     #    same files, with the same bytes, as the root has the suite's newest packages, which an
@@ -294,51 +297,81 @@ def release(snapshot, boots, signing_key=None, unsigned=False):
             f"{deb}: not built again in a bare root, which mmdebstrap makes as root, or with"
             " newuidmap (package uidmap) and subordinate ids in /etc/subuid only"
         )
+    #    And for every other machine, cross-built, against its own Debian's C library.
+    for machine, (other, _) in others.items():
+        row = machines()[machine]
+        root = debian.c_library(row, verify.C_LIBRARIES)
+        built_deb, built[other] = debian.cross_package(scratch, files[0], row, root)
+        shutil.copy(built_deb, DIST)
+        libraries[other] = root
+        say(f"made {other} from {files[0]} with dpkg-buildpackage --host-arch={row['arch']}")
 
-    # 9. The RPM, which rpmbuild -ta builds from the source archive's spec, as an RPM-based
-    #    distribution builds it; its packager is the packages' maintainer, and rpmlint finds
-    #    nothing in it or its source. rpmbuild records its folders in the source RPM, whose
+    # 9. The RPMs, which rpmbuild -ta builds from the source archive's spec, as an RPM-based
+    #    distribution builds it, for this machine, and with --target, cross-built as the .debs
+    #    are, for the others; their packager is the packages' maintainer, and rpmlint finds
+    #    nothing in them or their source. rpmbuild records its folders in the source RPM, whose
     #    digest the RPM carries, and takes no path with a space: it builds in a folder named by
-    #    the source archive's sum, the same for the same commit, one build there at a time.
+    #    the source archive's sum (and the machine), the same for the same commit, one build
+    #    there at a time.
     maintainer = re.search(
         r"^REPORTS_MAINTAINER:STRING=(.*)$",
         (ROOT / "build" / "default" / "CMakeCache.txt").read_text(encoding="utf-8"),
         re.MULTILINE,
     )[1]
-    topdir = Path(tempfile.gettempdir()) / f"reports-rpmbuild-{sha256(DIST / f'{top}.tar.gz')[:16]}"
-    with open(f"{topdir}.lock", "w", encoding="utf-8") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        shutil.rmtree(topdir, ignore_errors=True)
-        topdir.mkdir()
-        run(
-            "rpmbuild",
-            "-ta",
-            "--nodeps",  # this machine's packages are dpkg's, which rpm does not see
-            "--noclean",  # the link maps of the build, for the bill of materials
-            *(f"--define={macro}" for macro in RPM_MACROS),
-            f"--define=_topdir {topdir}",
-            f"--define=packager {maintainer}",
-            shutil.copy(DIST / f"{top}.tar.gz", topdir),
+    for machine, (_, package) in {this_machine: (deb, rpm), **others}.items():
+        row = machines()[machine]
+        topdir = Path(tempfile.gettempdir()) / (
+            f"reports-rpmbuild-{sha256(DIST / f'{top}.tar.gz')[:16]}"
+            + ("" if machine == this_machine else f"-{row['rpm']}")
         )
-        built_rpm = next((topdir / "RPMS").rglob(rpm))
-        shutil.copy(built_rpm, DIST)
-        maps = scratch / "rpm-maps"
-        shutil.copytree(topdir / "BUILD" / top / "rpm-build", maps, ignore=keep_maps)
-        built[rpm] = maps
-        # rpmlint exits 0 on warnings: its summary tells.
-        findings = run(
-            "rpmlint",
-            "--config",
-            ROOT / "tools" / "rpmlint.toml",
-            built_rpm,
-            *(topdir / "SRPMS").glob("*.src.rpm"),
-            output=True,
-            check=False,
-        )
-        shutil.rmtree(topdir)
-    if " 0 errors, 0 warnings" not in findings:
-        raise Stop(f"rpmlint finds this in {rpm} and its source package:\n{findings}")
-    say(f"made {rpm} with rpmbuild -ta from {top}.tar.gz's spec")
+        cross = []
+        if machine != this_machine:
+            cross = [
+                f"--target={row['rpm']}-linux",
+                f"--define=__strip {row['triple']}-strip",
+                f"--define=__objdump {row['triple']}-objdump",
+            ]
+            os.environ.update(
+                CMAKE_TOOLCHAIN_FILE=str(ROOT / "cmake" / "toolchains" / "linux-glibc.cmake"),
+                REPORTS_MACHINE=machine,
+            )
+        with open(f"{topdir}.lock", "w", encoding="utf-8") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            shutil.rmtree(topdir, ignore_errors=True)
+            topdir.mkdir()
+            run(
+                "rpmbuild",
+                "-ta",
+                "--nodeps",  # this machine's packages are dpkg's, which rpm does not see
+                "--noclean",  # the link maps of the build, for the bill of materials
+                *cross,
+                *(f"--define={macro}" for macro in RPM_MACROS),
+                f"--define=_topdir {topdir}",
+                f"--define=packager {maintainer}",
+                shutil.copy(DIST / f"{top}.tar.gz", topdir),
+            )
+            for variable in ("CMAKE_TOOLCHAIN_FILE", "REPORTS_MACHINE"):
+                os.environ.pop(variable, None)
+            built_rpm = next((topdir / "RPMS").rglob(package))
+            shutil.copy(built_rpm, DIST)
+            maps = scratch / f"rpm-maps-{row['rpm']}"
+            shutil.copytree(topdir / "BUILD" / top / "rpm-build", maps, ignore=keep_maps)
+            built[package] = maps
+            libraries[package] = libraries[deb if machine == this_machine else others[machine][0]]
+            # rpmlint exits 0 on warnings: its summary tells.
+            findings = run(
+                "rpmlint",
+                "--config",
+                ROOT / "tools" / "rpmlint.toml",
+                built_rpm,
+                *(topdir / "SRPMS").glob("*.src.rpm"),
+                output=True,
+                check=False,
+            )
+            shutil.rmtree(topdir)
+        if " 0 errors, 0 warnings" not in findings:
+            raise Stop(f"rpmlint finds this in {package} and its source package:\n{findings}")
+        say(f"made {package} with rpmbuild -ta from {top}.tar.gz's spec")
 
     # 10. The bill of materials: each file, what it holds, and the components that the links of
     #    its programs took a part of.
@@ -350,6 +383,7 @@ def release(snapshot, boots, signing_key=None, unsigned=False):
         f"reports-{name}.tar.gz",
         built,
         files[:3],
+        libraries,
     )
 
     shutil.rmtree(scratch)

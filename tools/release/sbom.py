@@ -65,10 +65,12 @@ def licence_list():
     return json.loads(LICENCES.read_text(encoding="utf-8"))
 
 
-def write(sbom, dist, version, scratch, source, built, sources=()):
+def write(sbom, dist, version, scratch, source, built, sources=(), libraries=None):
     """Writes <sbom> for the source archive <source>, the other files of the source, <sources>
     (the Debian source package's), and each binary file of <built>, a dict of the file's name
-    and the build tree whose link maps (<program>.map) made its programs."""
+    and the build tree whose link maps (<program>.map) made its programs. <libraries> names,
+    for each package of another machine, the root of the C library that its programs load
+    (debian.c_library); a package of this machine's loads this machine's."""
     created = datetime.fromtimestamp(int(os.environ["SOURCE_DATE_EPOCH"]), timezone.utc)
     project = "SPDXRef-Package-reports"
     packages = [
@@ -97,9 +99,12 @@ def write(sbom, dist, version, scratch, source, built, sources=()):
     found = {}  # each component's id: the component, and the licences of what its links took
 
     # The C library that the packages' programs are linked against, not a part of them.
-    libc = components.Component(
-        *debian.owner(os.path.realpath(first_line("gcc", "-print-file-name=libc.so.6")))
-    )
+    native = os.path.realpath(first_line("gcc", "-print-file-name=libc.so.6"))
+    libcs = {
+        file: components.Component(*debian.owner(debian.c_library_file(root) if root else native))
+        for file, root in (libraries or {}).items()
+    }
+    libc = components.Component(*debian.owner(native))
 
     source_id = spdx_id("Package", source)
     for file, tree in {source: None, **dict.fromkeys(sources), **built}.items():
@@ -125,7 +130,7 @@ def write(sbom, dist, version, scratch, source, built, sources=()):
                         for part in components.linked([Path(tree, f"{program}.map")])
                     ]
                     if re.search(r"\.(deb|rpm)$", file):
-                        parts.append((libc, "DYNAMIC_LINK"))
+                        parts.append((libcs.get(file, libc), "DYNAMIC_LINK"))
                     for part, link in parts:
                         component = spdx_id("Package", f"{part.name}-{part.version}-{part.arch}")
                         entry = found.setdefault(component, (part, []))

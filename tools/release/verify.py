@@ -44,6 +44,7 @@ import tempfile
 import zipfile
 from pathlib import Path
 
+import boot
 import components
 import debian
 import sbom
@@ -77,6 +78,8 @@ from common import (
 )
 
 CARRIED_TABLE = ROOT / "tools" / "release" / "carried.txt"
+# The C libraries of the other machines' packages, which make.py fetches (debian.c_library).
+C_LIBRARIES = boot.cache().parent / "c-libraries"
 
 
 def carried():
@@ -115,6 +118,24 @@ def differences(one, other, scratch):
     ]
 
 
+# The locale in which a reader of each language of the man pages reads them.
+LOCALES = {"cs": "cs_CZ.UTF-8"}
+
+
+def test_script(name, **definitions):
+    """Runs the script <name> of tests/ with <definitions>; returns how it ended, its output
+    and its errors as text."""
+    return run(
+        "cmake",
+        *(f"-D{variable}={value}" for variable, value in definitions.items()),
+        "-P",
+        ROOT / "tests" / name,
+        check=False,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.STDOUT,
+    )
+
+
 def version_key(text):
     return tuple(int(part) for part in text.split("."))
 
@@ -142,7 +163,10 @@ class Verification:
         self.epoch = epoch()
         os.environ["SOURCE_DATE_EPOCH"] = str(self.epoch)
         self.version, _ = version(ROOT, self.epoch)
-        self.deb, self.rpm = packages(self.version)
+        # The packages of each machine; self.deb and self.rpm are this machine's.
+        self.packages_of = packages(self.version)
+        self.this_machine = first_line("uname", "-m")
+        self.deb, self.rpm = self.packages_of[self.this_machine]
         self.failures = []
         self.scratch = Path(tempfile.mkdtemp(prefix="reports-verify-"))
         self.commit = self.scratch / "commit"
@@ -325,21 +349,16 @@ class Verification:
                 for mark in MARKS:
                     if not re.search(mark, elf):
                         self.fail(f"{top}: bin/{program} lacks the mark {mark}")
-                pages = run(
-                    "cmake",
-                    f"-DREADELF={triple}-readelf",
-                    f"-DKIB={machine['page']}",
-                    f"-DPROGRAM_FILE={file}",
-                    "-P",
-                    ROOT / "tests" / "check-pages.cmake",
-                    check=False,
-                    stdout=subprocess.DEVNULL,
-                    stderr=subprocess.PIPE,
+                pages = test_script(
+                    "check-pages.cmake",
+                    READELF=f"{triple}-readelf",
+                    KIB=machine["page"],
+                    PROGRAM_FILE=file,
                 )
                 if pages.returncode != 0:
                     self.fail(
                         f"{top}: bin/{program}'s segments are not aligned to its kernels'"
-                        f" pages: {pages.stderr}"
+                        f" pages: {pages.stdout}"
                     )
                 if re.search(r"program interpreter|\(NEEDED\)", elf):
                     self.fail(f"{top}: bin/{program} is not static: it needs a loader or a library")
@@ -357,70 +376,121 @@ class Verification:
             ["gzip", "-9n", "--stdout", file], check=True, stdout=subprocess.PIPE
         ).stdout
 
-    # The .deb and the .rpm hold exactly their files, and their fields name the package, its
-    # version, this machine and the dependency on the C library.
+    def unpacked(self, kind, machine):
+        """Where the .deb or the .rpm (<kind>) of <machine> is unpacked: deb/ and rpm/ for this
+        machine's, deb-<machine>/ and rpm-<machine>/ for another's."""
+        return self.scratch / (kind if machine == self.this_machine else f"{kind}-{machine}")
+
+    # Each machine's .deb and .rpm hold exactly their files, and their fields name the package,
+    # its version, its machine and the dependency on the C library, at least of the version
+    # that its programs need.
     def packages(self):
-        deb = self.file(self.deb)
-        if deb:
-            listing = run("dpkg-deb", "--contents", deb, output=True)
-            files = sorted(re.findall(r"^-.* \./usr/(.+)$", listing, re.MULTILINE))
-            self.differ(f"{self.deb}, beside what it must hold", files, members("deb"))
-            arch = first_line("dpkg", "--print-architecture")
-            for field, pattern in (
-                ("Package", "^reports$"),
-                ("Version", f"^{re.escape(self.version)}-1$"),
-                ("Architecture", f"^{arch}$"),
-                ("Depends", "(^|, )libc6( |,|$)"),
+        for machine, (deb_name, rpm_name) in self.packages_of.items():
+            row = machines()[machine]
+            deb = self.file(deb_name)
+            if deb:
+                self.deb_package(deb, row, self.unpacked("deb", machine))
+            rpm = self.file(rpm_name)
+            if rpm:
+                self.rpm_package(rpm, row, self.unpacked("rpm", machine))
+            if machine != self.this_machine:
+                for package in (deb, rpm):
+                    if package:
+                        self.install(package, row)
+
+    def install(self, package, machine):
+        """Installs <package> of another <machine> in a root of its own, installed-<package>/,
+        which holds the C library of its Debian and dpkg's record of it (debian.c_library): a
+        .deb with dpkg, which must find what it depends on there, an .rpm with rpm --nodeps, as
+        the root is Debian's, not RPM-based. Both as an unprivileged user may, without a
+        chroot, so no maintainer script runs, and the packages have none. Then man, looking
+        there, must find each program's page in each language."""
+        root = debian.c_library(machine, C_LIBRARIES)
+        target = self.scratch / f"installed-{package.name}"
+        shutil.copytree(root, target, symlinks=True, ignore=shutil.ignore_patterns("debs", "admin"))
+        if package.suffix == ".deb":
+            command = ["dpkg", f"--root={target}", "--force-not-root", "--force-script-chrootless"]
+            command += ["--log=/dev/null", "--install", package]
+        else:
+            command = ["rpm", f"--root={target}", "--nodeps", "--ignorearch", "--install", package]
+        done = run(*command, check=False, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if done.returncode != 0:
+            self.fail(f"{package.name} does not install in a root of {root.name}:\n{done.stdout}")
+            return
+        man = target / "usr" / "share" / "man"
+        for program in facts()["programs"]:
+            for language, locale in (
+                ("", "C"),
+                *((f"{code}/", LOCALES[code]) for code in facts()["languages"]),
             ):
-                value = debian.fields(deb, field)[0]
-                if not re.search(pattern, value):
-                    self.fail(f"{self.deb}: its field {field} is [{value}], not as {pattern} says")
-            unpack(deb, self.scratch / "deb")
-            # The C library that it depends on is one that has every version its programs need.
-            needed = glibc_needed(self.scratch / "deb" / "usr" / "bin")
-            depends = debian.fields(deb, "Depends")[0]
-            least = re.search(r"(?:^|, )libc6 \(>= ([0-9.]+)[^)]*\)", depends)
-            if not least or version_key(least[1]) < version_key(needed):
-                self.fail(
-                    f"{self.deb} depends on [{depends}], but its programs need glibc {needed}"
-                    " (readelf --version-info)"
+                done = test_script(
+                    "check-man-lookup.cmake",
+                    MAN="man",
+                    MANPATH=man,
+                    LOCALE=locale,
+                    PROGRAM_NAME=program,
+                    EXPECTED=f"{man}/{language}man1/{program}.1.gz",
+                    SOURCE=f"{self.commit}/man/{language}{program}.1",
                 )
-        rpm = self.file(self.rpm)
-        if rpm:
-            unpack(rpm, self.scratch / "rpm")
-            listing = run(
-                "rpm",
-                "--query",
-                "--package",
-                "--queryformat",
-                "[%{FILEMODES:perms} %{FILENAMES}\n]",
-                rpm,
-                output=True,
+                if done.returncode != 0:
+                    self.fail(f"{package.name}, installed: {done.stdout.strip()}")
+
+    def deb_package(self, deb, machine, folder):
+        listing = run("dpkg-deb", "--contents", deb, output=True)
+        files = sorted(re.findall(r"^-.* \./usr/(.+)$", listing, re.MULTILINE))
+        self.differ(f"{deb.name}, beside what it must hold", files, members("deb"))
+        for field, pattern in (
+            ("Package", "^reports$"),
+            ("Version", f"^{re.escape(self.version)}-1$"),
+            ("Architecture", f"^{machine['arch']}$"),
+            ("Depends", "(^|, )libc6( |,|$)"),
+        ):
+            value = debian.fields(deb, field)[0]
+            if not re.search(pattern, value):
+                self.fail(f"{deb.name}: its field {field} is [{value}], not as {pattern} says")
+        unpack(deb, folder)
+        # The C library that it depends on is one that has every version its programs need.
+        needed = glibc_needed(folder / "usr" / "bin")
+        depends = debian.fields(deb, "Depends")[0]
+        least = re.search(r"(?:^|, )libc6 \(>= ([0-9.]+)[^)]*\)", depends)
+        if not least or version_key(least[1]) < version_key(needed):
+            self.fail(
+                f"{deb.name} depends on [{depends}], but its programs need glibc {needed}"
+                " (readelf --version-info)"
             )
-            files = sorted(re.findall(r"^-.* /usr/(.+)$", listing, re.MULTILINE))
-            self.differ(f"{self.rpm}, beside what it must hold", files, members("rpm"))
-            arch = first_line("uname", "-m")
-            header = run(
-                "rpm",
-                "--query",
-                "--package",
-                "--queryformat",
-                "%{NAME} %{VERSION} %{RELEASE} %{ARCH}",
-                rpm,
-                output=True,
+
+    def rpm_package(self, rpm, machine, folder):
+        unpack(rpm, folder)
+        listing = run(
+            "rpm",
+            "--query",
+            "--package",
+            "--queryformat",
+            "[%{FILEMODES:perms} %{FILENAMES}\n]",
+            rpm,
+            output=True,
+        )
+        files = sorted(re.findall(r"^-.* /usr/(.+)$", listing, re.MULTILINE))
+        self.differ(f"{rpm.name}, beside what it must hold", files, members("rpm"))
+        header = run(
+            "rpm",
+            "--query",
+            "--package",
+            "--queryformat",
+            "%{NAME} %{VERSION} %{RELEASE} %{ARCH}",
+            rpm,
+            output=True,
+        )
+        wanted = f"reports {self.version} 1 {machine['rpm']}"
+        if header != wanted:
+            self.fail(f"{rpm.name}: its header says [{header}], not [{wanted}]")
+        requires = run("rpm", "--query", "--package", "--requires", rpm, output=True)
+        needed = glibc_needed(folder / "usr" / "bin")
+        if not re.search(rf"^libc\.so\.6\(GLIBC_{re.escape(needed)}\)", requires, re.M):
+            self.fail(
+                f"{rpm.name} requires no C library with GLIBC_{needed}, which its programs"
+                f" need (readelf --version-info): {requires}"
             )
-            if header != f"reports {self.version} 1 {arch}":
-                self.fail(
-                    f"{self.rpm}: its header says [{header}], not"
-                    f" [reports {self.version} 1 {arch}]"
-                )
-            requires = run("rpm", "--query", "--package", "--requires", rpm, output=True)
-            needed = glibc_needed(self.scratch / "rpm" / "usr" / "bin")
-            if not re.search(rf"^libc\.so\.6\(GLIBC_{re.escape(needed)}\)", requires, re.M):
-                self.fail(
-                    f"{self.rpm} requires no C library with GLIBC_{needed}, which its programs"
-                    f" need (readelf --version-info): {requires}"
-                )
 
     # Every shipped copy of a file of the commit is that file, byte for byte, or is made from it
     # by a named step: LICENSE; the README, as the archives ship it, which then links to no file
@@ -450,7 +520,8 @@ class Verification:
         for name in windows():
             top = self.top("windows", name)
             shipments[f"{top}.zip"] = self.scratch / f"windows-{name}" / top
-        shipments[self.deb] = self.scratch / "deb" / "usr"
+        for machine, (deb, _) in self.packages_of.items():
+            shipments[deb] = self.unpacked("deb", machine) / "usr"
         for file, folder in shipments.items():
             if not folder.is_dir():
                 continue
@@ -533,6 +604,21 @@ class Verification:
         if (self.scratch / "deb" / "usr" / "bin").is_dir():
             platforms.append("deb")
             arguments.append(f"-Ddeb_DIR={self.scratch / 'deb' / 'usr' / 'bin'}")
+        # The packages of the other machines as installed, under qemu-user, with their root as
+        # the root of what they load.
+        for machine, files in self.packages_of.items():
+            for file in files:
+                root = self.scratch / f"installed-{file}"
+                if (root / "usr" / "bin").is_dir():
+                    name = f"{file.split('.')[-1]}-{machine}"
+                    command = "\\;".join(
+                        ["env", f"QEMU_LD_PREFIX={root}", *emulator(machines()[machine])]
+                    )
+                    platforms.append(name)
+                    arguments += [
+                        f"-D{name}_DIR={root / 'usr' / 'bin'}",
+                        f"-D{name}_EMULATOR={command}",
+                    ]
         tests = self.scratch / "shipped"
         done = run(
             "cmake",
@@ -918,10 +1004,19 @@ class Bill:
             if item.get("checksums", [{}])[0].get("checksumValue") != sha256(v.dist / file):
                 self.fail(f"the bill of materials names {file} without its sum")
 
-        shipments = [
-            (v.deb, v.scratch / "deb", "package", "", "installed"),
-            (v.rpm, v.scratch / "rpm", "package", "", "installed"),
-        ]
+        # The packages: this machine's, and the others', whose C library is their suite's.
+        shipments = []
+        for machine, files in v.packages_of.items():
+            row = machines()[machine]
+            arch, suite = row["arch"], row["suite"]
+            if machine == v.this_machine:
+                arch, suite = "", "installed"
+            elif suite == "installed":
+                suite = debian.codename()
+            for file in files:
+                shipments.append(
+                    (file, v.unpacked(file.rsplit(".", 1)[1], machine), "package", arch, suite)
+                )
         shipments += [
             (
                 f"{v.top('windows', name)}.zip",
@@ -958,23 +1053,24 @@ class Bill:
                     " its copyright file"
                 )
 
-        # The .rpm's License tag is what the bill declares of it.
-        if v.file(v.rpm) and v.rpm in self.package_of:
-            tag = run(
-                "rpm",
-                "--query",
-                "--package",
-                "--queryformat",
-                "%{LICENSE}",
-                v.dist / v.rpm,
-                output=True,
-            )
-            declared = self.package_of[v.rpm]["licenseDeclared"]
-            if tag != declared:
-                self.fail(
-                    f"{v.rpm}: its License tag [{tag}] is not what the bill declares,"
-                    f" [{declared}]"
+        # Each .rpm's License tag is what the bill declares of it.
+        for _, rpm in v.packages_of.values():
+            if v.file(rpm) and rpm in self.package_of:
+                tag = run(
+                    "rpm",
+                    "--query",
+                    "--package",
+                    "--queryformat",
+                    "%{LICENSE}",
+                    v.dist / rpm,
+                    output=True,
                 )
+                declared = self.package_of[rpm]["licenseDeclared"]
+                if tag != declared:
+                    self.fail(
+                        f"{rpm}: its License tag [{tag}] is not what the bill declares,"
+                        f" [{declared}]"
+                    )
 
     def expression(self, what, expression):
         """A licence expression: identifiers of the list or of the texts carried, each
@@ -1121,21 +1217,38 @@ class Bill:
             linked += parts
             if not program_name(path):
                 continue
-            # What a program is made of: our own work, and what it takes of each component.
-            wanted = components.conjunction(
-                [
-                    "MIT",
-                    *(
-                        self.elements[part]["licenseConcluded"]
-                        for part in parts
-                        if part in self.elements
-                    ),
-                ]
+            # What a program is made of: our own work, and a part of each component, under
+            # some of the licences that the bill concludes of it, which are of every part that
+            # any program took of it (libgcc's soft-fp code, which the portable programs for
+            # arm64 take, and the .deb's do not).
+            concluded = components.terms(element.get("licenseConcluded", "NOASSERTION"))
+            whole = components.terms(
+                components.conjunction(
+                    [
+                        "MIT",
+                        *(
+                            self.elements[part]["licenseConcluded"]
+                            for part in parts
+                            if part in self.elements
+                        ),
+                    ]
+                )
             )
-            if element.get("licenseConcluded") != wanted:
+            names = {part: self.elements[part]["name"] for part in parts if part in self.elements}
+            lacking = [
+                name
+                for part, name in names.items()
+                if not set(concluded)
+                & set(components.terms(self.elements[part]["licenseConcluded"]))
+            ]
+            beyond = sorted(set(concluded) - set(whole))
+            if "MIT" not in concluded or lacking or beyond:
                 self.fail(
                     f"{file}: the bill of materials concludes its {path}"
-                    f" [{element.get('licenseConcluded')}], not [{wanted}], what it is made of"
+                    f" [{element.get('licenseConcluded')}], not what it is made of: MIT and"
+                    f" a part of each of [{listed(sorted(names.values()))}]"
+                    + (f", none of [{listed(lacking)}]" if lacking else "")
+                    + (f", and beside them [{listed(beyond)}]" if beyond else "")
                 )
             programs.append(element.get("licenseConcluded", "NOASSERTION"))
             if kind == "package":
@@ -1209,7 +1322,7 @@ class Bill:
                 self.fail(f"{file}: licenses/{name} is not the copyright file of {name} {version}")
         for library in dict.fromkeys(dynamic):
             if library in self.elements:
-                self.facts(file, library, self.component(library, host, "installed"))
+                self.facts(file, library, self.component(library, host, suite))
         self.carries(f"{file}: its linked components", names, patterns, hint)
         if kind != "package":  # a package has its own copyright file, and ships no notices
             notices = [notice.name for notice in folder.glob("*/licenses/*")]
