@@ -401,18 +401,26 @@ class Verification:
     def install(self, package, machine):
         """Installs <package> of another <machine> in a root of its own, installed-<package>/,
         which holds the C library of its Debian and dpkg's record of it (debian.c_library): a
-        .deb with dpkg, which must find what it depends on there, an .rpm with rpm --nodeps, as
-        the root is Debian's, not RPM-based. Both as an unprivileged user may, without a
-        chroot, so no maintainer script runs, and the packages have none. Then man, looking
-        there, must find each program's page in each language."""
+        .deb with dpkg, which must find what it depends on there, as an unprivileged user may,
+        without a chroot, so no maintainer script runs (the packages have none); an .rpm with
+        rpm --nodeps, as the root is Debian's, not RPM-based, where this user may chroot, which
+        rpm --root does, else unpacked there, saying so. Then man, looking there, must find
+        each program's page in each language."""
         root = debian.c_library(machine, C_LIBRARIES)
         target = self.scratch / f"installed-{package.name}"
         shutil.copytree(root, target, symlinks=True, ignore=shutil.ignore_patterns("debs", "admin"))
+        # dpkg wants ldconfig and start-stop-daemon on PATH, where a user's PATH may not have
+        # them, though it runs neither here.
+        path = f"PATH={os.environ['PATH']}:/usr/sbin:/sbin"
         if package.suffix == ".deb":
-            command = ["dpkg", f"--root={target}", "--force-not-root", "--force-script-chrootless"]
-            command += ["--log=/dev/null", "--install", package]
-        else:
+            command = ["env", path, "dpkg", f"--root={target}", "--force-not-root"]
+            command += ["--force-script-chrootless", "--log=/dev/null", "--install", package]
+        elif os.geteuid() == 0:
             command = ["rpm", f"--root={target}", "--nodeps", "--ignorearch", "--install", package]
+        else:
+            say(f"{package.name}: unpacked, not installed, in its root: rpm --root needs root")
+            command = ["sh", "-c", 'rpm2cpio "$1" | cpio --quiet -idm -D "$2"', "sh"]
+            command += [package, target]
         done = run(*command, check=False, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         if done.returncode != 0:
             self.fail(f"{package.name} does not install in a root of {root.name}:\n{done.stdout}")
