@@ -83,6 +83,14 @@ def main():
                 " from the same commit, whose bytes are the same, needs no new boots",
             },
         ),
+        (
+            ["--no-verify"],
+            {
+                "action": "store_true",
+                "help": "verify nothing: a release made again only to be compared, byte for"
+                " byte, with one that was verified, needs no new verification",
+            },
+        ),
     )
     command(
         "verify",
@@ -123,6 +131,7 @@ def main():
                 not arguments.no_boot,
                 arguments.signing_key,
                 arguments.unsigned,
+                not arguments.no_verify,
             )
         elif arguments.command == "verify":
             verify.Verification(arguments.dist, arguments.keyring, arguments.rebuild)()

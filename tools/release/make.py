@@ -169,7 +169,7 @@ def pack(top, suffix, seconds):
     say(f"packed dist/{top}{suffix}")
 
 
-def release(snapshot, boots, signing_key=None, unsigned=False):
+def release(snapshot, boots, signing_key=None, unsigned=False, verifies=True):
     os.umask(0o022)
 
     # 1. A release is a commit: the source archive is the commit, so the programs must be built
@@ -402,8 +402,11 @@ def release(snapshot, boots, signing_key=None, unsigned=False):
     else:
         say("SHA256SUMS is not signed: no --signing-key")
 
-    # 13. dist/ as users get it.
-    verify.Verification(DIST, keyring)()
+    # 13. dist/ as users get it (but with --no-verify).
+    if verifies:
+        verify.Verification(DIST, keyring)()
+    else:
+        say("dist/ is not verified: --no-verify, for a release to compare with a verified one")
 
     # 14. The Linux archives' programs on their machines' own Debian kernels.
     if boots:

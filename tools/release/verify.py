@@ -816,6 +816,7 @@ class Verification:
             *options,
             "--no-boot",
             "--unsigned",
+            "--no-verify",  # the comparison with dist/, which is verified, proves more
             cwd=tree / top,
             # The time stamp that the archive carries, as a user's rebuild takes it.
             env={name: value for name, value in os.environ.items() if name != "SOURCE_DATE_EPOCH"},
