@@ -507,7 +507,7 @@ def cross_package(scratch, dsc, machine, root):
     the toolchain file cmake/toolchains/linux-glibc.cmake names (dh gives none); its Depends are
     dpkg-shlibdeps's, from the machine's C library in <root> (c_library): Debian's own way, with
     libc6:<arch> installed beside this machine's, needs both of the same version, which the
-    suite need not have on the day. Returns the .deb's name and the folder of the build."""
+    suite need not have on the day. Returns the .deb and the folder of the build."""
     arch = machine["arch"]
     folder = scratch / f"cross-{arch}"
     folder.mkdir()
@@ -519,9 +519,8 @@ def cross_package(scratch, dsc, machine, root):
     library = (
         root / "usr" / "lib" / first_line("dpkg-architecture", "-a", arch, "-qDEB_HOST_MULTIARCH")
     )
-    (tools / "dpkg-shlibdeps").write_text(
-        "#!/bin/sh\n" f'exec /usr/bin/dpkg-shlibdeps --admindir="{root}/admin" -l"{library}" "$@"\n'
-    )
+    wrapper = f'exec /usr/bin/dpkg-shlibdeps --admindir="{root}/admin" -l"{library}" "$@"'
+    (tools / "dpkg-shlibdeps").write_text(f"#!/bin/sh\n{wrapper}\n")
     (tools / "dpkg-shlibdeps").chmod(0o755)
     run(
         "env",

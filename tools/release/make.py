@@ -318,20 +318,20 @@ def release(snapshot, boots, signing_key=None, unsigned=False, verifies=True):
         (ROOT / "build" / "default" / "CMakeCache.txt").read_text(encoding="utf-8"),
         re.MULTILINE,
     )[1]
-    for machine, (_, package) in {this_machine: (deb, rpm), **others}.items():
+    for machine, (its_deb, package) in {this_machine: (deb, rpm), **others}.items():
         row = machines()[machine]
         topdir = Path(tempfile.gettempdir()) / (
             f"reports-rpmbuild-{sha256(DIST / f'{top}.tar.gz')[:16]}"
             + ("" if machine == this_machine else f"-{row['rpm']}")
         )
-        cross = []
+        cross, environment = [], dict(os.environ)
         if machine != this_machine:
             cross = [
                 f"--target={row['rpm']}-linux",
                 f"--define=__strip {row['triple']}-strip",
                 f"--define=__objdump {row['triple']}-objdump",
             ]
-            os.environ.update(
+            environment.update(
                 CMAKE_TOOLCHAIN_FILE=str(ROOT / "cmake" / "toolchains" / "linux-glibc.cmake"),
                 REPORTS_MACHINE=machine,
             )
@@ -349,15 +349,14 @@ def release(snapshot, boots, signing_key=None, unsigned=False, verifies=True):
                 f"--define=_topdir {topdir}",
                 f"--define=packager {maintainer}",
                 shutil.copy(DIST / f"{top}.tar.gz", topdir),
+                env=environment,
             )
-            for variable in ("CMAKE_TOOLCHAIN_FILE", "REPORTS_MACHINE"):
-                os.environ.pop(variable, None)
             built_rpm = next((topdir / "RPMS").rglob(package))
             shutil.copy(built_rpm, DIST)
             maps = scratch / f"rpm-maps-{row['rpm']}"
             shutil.copytree(topdir / "BUILD" / top / "rpm-build", maps, ignore=keep_maps)
             built[package] = maps
-            libraries[package] = libraries[deb if machine == this_machine else others[machine][0]]
+            libraries[package] = libraries[its_deb]
             # rpmlint exits 0 on warnings: its summary tells.
             findings = run(
                 "rpmlint",
