@@ -437,14 +437,15 @@ def unpacked_c_library(root, suite, arch):
     stamp = root / ".unpacked"
     debs = root / "debs"
     fetch(debs, suite, arch, C_LIBRARY)
-    if stamp.exists() and stamp.read_text() == " ".join(sorted(p.name for p in debs.glob("*.deb"))):
+    fetched = " ".join(sorted(deb.name for deb in debs.glob("*.deb")))
+    if stamp.exists() and stamp.read_text() == fetched:
         return root
-    for folder in ("usr", "lib", "lib64", "var", "etc", "admin"):
-        path = root / folder
-        if path.is_symlink() or path.is_file():
+    for path in root.iterdir():  # all but what was fetched
+        if path.is_dir() and not path.is_symlink():
+            if path != debs:
+                shutil.rmtree(path)
+        elif path.name != debs.name:
             path.unlink()
-        else:
-            shutil.rmtree(path, ignore_errors=True)
     databases = {root / "var/lib/dpkg": "", root / "admin": str(root)}
     for database in databases:
         (database / "info").mkdir(parents=True)
@@ -491,7 +492,7 @@ def unpacked_c_library(root, suite, arch):
                 target = root / os.readlink(link).lstrip("/")
                 link.unlink()
                 link.symlink_to(os.path.relpath(target, link.parent))
-    stamp.write_text(" ".join(sorted(p.name for p in debs.glob("*.deb"))))
+    stamp.write_text(fetched)
     return root
 
 

@@ -318,11 +318,11 @@ def release(snapshot, boots, signing_key=None, unsigned=False, verifies=True):
         (ROOT / "build" / "default" / "CMakeCache.txt").read_text(encoding="utf-8"),
         re.MULTILINE,
     )[1]
+    source_sum = sha256(DIST / f"{top}.tar.gz")[:16]
     for machine, (its_deb, package) in {this_machine: (deb, rpm), **others}.items():
         row = machines()[machine]
         topdir = Path(tempfile.gettempdir()) / (
-            f"reports-rpmbuild-{sha256(DIST / f'{top}.tar.gz')[:16]}"
-            + ("" if machine == this_machine else f"-{row['rpm']}")
+            f"reports-rpmbuild-{source_sum}" + ("" if machine == this_machine else f"-{row['rpm']}")
         )
         cross, environment = [], dict(os.environ)
         if machine != this_machine:

@@ -100,11 +100,10 @@ def write(sbom, dist, version, scratch, source, built, sources=(), libraries=Non
 
     # The C library that the packages' programs are linked against, not a part of them.
     native = os.path.realpath(first_line("gcc", "-print-file-name=libc.so.6"))
-    libcs = {
-        file: components.Component(*debian.owner(debian.c_library_file(root) if root else native))
-        for file, root in (libraries or {}).items()
-    }
-    libc = components.Component(*debian.owner(native))
+
+    def libc(file):
+        root = (libraries or {}).get(file)
+        return components.Component(*debian.owner(debian.c_library_file(root) if root else native))
 
     source_id = spdx_id("Package", source)
     for file, tree in {source: None, **dict.fromkeys(sources), **built}.items():
@@ -130,7 +129,7 @@ def write(sbom, dist, version, scratch, source, built, sources=(), libraries=Non
                         for part in components.linked([Path(tree, f"{program}.map")])
                     ]
                     if re.search(r"\.(deb|rpm)$", file):
-                        parts.append((libcs.get(file, libc), "DYNAMIC_LINK"))
+                        parts.append((libc(file), "DYNAMIC_LINK"))
                     for part, link in parts:
                         component = spdx_id("Package", f"{part.name}-{part.version}-{part.arch}")
                         entry = found.setdefault(component, (part, []))

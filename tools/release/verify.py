@@ -8,8 +8,10 @@ only. It names every fault that its parts find, and fails unless there is none:
             Linux archive weighs no more than its bound
   linux     each Linux archive's programs are for its machine, static and hardened, aligned to
             its kernels' pages, and within their bound
-  packages  the .deb and the .rpm hold exactly their files, and their fields say what they
-            are: the name, the version, the machine and the dependency
+  packages  each machine's .deb and .rpm hold exactly their files, and their fields say what
+            they are: the name, the version, the machine and a dependency on the C library
+            that its programs need; another machine's install in a root of its C library, where
+            man finds their pages
   debian    the source package's .dsc names its version and exactly its two tarballs, with
             their sums and sizes; its upstream tarball is the source archive, byte for byte;
             its packaging is the source archive's packaging/debian/, its debian/copyright
@@ -847,7 +849,7 @@ class Verification:
         (package:arch, its version there, its version here or "")."""
         bill = self.file(f"reports-{self.version}.spdx.json")
         here = first_line("dpkg", "--print-architecture")
-        distro = f"debian-{first_line('sh', '-c', '. /etc/os-release && echo $VERSION_ID')}"
+        distro = debian.distro("installed")
         found = []
         for element in json.loads(bill.read_text(encoding="utf-8")).get("packages", []):
             for reference in element.get("externalRefs", []):
@@ -1230,32 +1232,24 @@ class Bill:
             # some of the licences that the bill concludes of it, which are of every part that
             # any program took of it (libgcc's soft-fp code, which the portable programs for
             # arm64 take, and the .deb's do not).
-            concluded = components.terms(element.get("licenseConcluded", "NOASSERTION"))
-            whole = components.terms(
-                components.conjunction(
-                    [
-                        "MIT",
-                        *(
-                            self.elements[part]["licenseConcluded"]
-                            for part in parts
-                            if part in self.elements
-                        ),
-                    ]
-                )
-            )
-            names = {part: self.elements[part]["name"] for part in parts if part in self.elements}
+            concluded = set(components.terms(element.get("licenseConcluded", "NOASSERTION")))
+            licences = {
+                self.elements[part]["name"]: self.elements[part]["licenseConcluded"]
+                for part in parts
+                if part in self.elements
+            }
+            whole = components.terms(components.conjunction(["MIT", *licences.values()]))
             lacking = [
                 name
-                for part, name in names.items()
-                if not set(concluded)
-                & set(components.terms(self.elements[part]["licenseConcluded"]))
+                for name, licence in licences.items()
+                if not concluded & set(components.terms(licence))
             ]
-            beyond = sorted(set(concluded) - set(whole))
+            beyond = sorted(concluded - set(whole))
             if "MIT" not in concluded or lacking or beyond:
                 self.fail(
                     f"{file}: the bill of materials concludes its {path}"
                     f" [{element.get('licenseConcluded')}], not what it is made of: MIT and"
-                    f" a part of each of [{listed(sorted(names.values()))}]"
+                    f" a part of each of [{listed(sorted(licences))}]"
                     + (f", none of [{listed(lacking)}]" if lacking else "")
                     + (f", and beside them [{listed(beyond)}]" if beyond else "")
                 )
