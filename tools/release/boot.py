@@ -29,7 +29,20 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import debian
-from common import ROOT, Stop, epoch, facts, kernels, machines, pipe, say, tail, unpack, version
+from common import (
+    ROOT,
+    Stop,
+    cache,
+    epoch,
+    facts,
+    kernels,
+    machines,
+    pipe,
+    say,
+    tail,
+    unpack,
+    version,
+)
 
 INIT = """#!/bin/busybox sh
 /bin/busybox mkdir -p /proc /dev /tmp /sbin /usr/bin /usr/sbin
@@ -60,11 +73,6 @@ NOTHING = hashlib.sha256(b"").hexdigest()
 RESULT = re.compile(
     r"@@ case (?P<case>\S+) (?P<program>\S+) (?P<status>.+) ([0-9a-f]{64}) ([0-9a-f]{64})"
 )
-
-
-def cache():
-    home = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.environ["HOME"], ".cache")
-    return Path(home) / "reports" / "boot"
 
 
 def report_sum(program):
@@ -112,7 +120,7 @@ def image(dist_file, machine, top, scratch, cases):
             target.write_bytes(archive.extractfile(entry).read())
             target.chmod(0o755)
     suite = machine["suite"] if machine["suite"] != "installed" else debian.codename()
-    debs = cache() / f"busybox-{machine['arch']}"
+    debs = cache("boot") / f"busybox-{machine['arch']}"
     debian.fetch(debs, suite, machine["arch"], ["busybox-static"])
     unpacked = scratch / f"busybox-{machine['arch']}"
     unpack(next(debs.glob("*.deb")), unpacked)
@@ -142,7 +150,7 @@ def image(dist_file, machine, top, scratch, cases):
 def kernel_image(kernel):
     """The kernel's image and the name of its package, fetched once into the cache, which keeps
     the kernel only; raises debian.Unfetched where it cannot be fetched."""
-    debs = cache() / f"{kernel['suite']}-{kernel['package']}-{kernel['arch']}"
+    debs = cache("boot") / f"{kernel['suite']}-{kernel['package']}-{kernel['arch']}"
     debian.fetch(
         debs, kernel["suite"], kernel["arch"], [kernel["package"]], dependency="linux-image-"
     )

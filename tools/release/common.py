@@ -399,5 +399,12 @@ def files_below(folder):
     return sorted(found)
 
 
+def cache(*parts):
+    """The release's one cache, ~/.cache/reports (under XDG_CACHE_HOME where it is set), or the
+    folder <parts> below it: what is fetched or made once and kept for later releases."""
+    home = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.environ["HOME"], ".cache")
+    return Path(home, "reports", *parts)
+
+
 def say(text):
     print(f"-- {text}", flush=True)

@@ -49,6 +49,7 @@ import verify
 from common import (
     ROOT,
     Stop,
+    cache,
     changed_releases,
     commit_files,
     epoch,
@@ -281,7 +282,7 @@ def release(snapshot, boots, signing_key=None, unsigned=False, verifies=True):
     #    same files, with the same bytes, as the root has the suite's newest packages, which an
     #    up-to-date machine has too.
     if debian.can_make_roots():
-        bare = debian.bare_build(scratch, files, boot.cache().parent / "build-roots")
+        bare = debian.bare_build(scratch, files, cache("build-roots"))
         unlike = verify.differences(scratch / deb, bare, scratch / "compared")
         if unlike:
             raise Stop(

@@ -46,7 +46,6 @@ import tempfile
 import zipfile
 from pathlib import Path
 
-import boot
 import components
 import debian
 import sbom
@@ -54,6 +53,7 @@ import signature
 from common import (
     ROOT,
     Stop,
+    cache,
     commit_files,
     digest,
     emulator,
@@ -81,7 +81,7 @@ from common import (
 
 CARRIED_TABLE = ROOT / "tools" / "release" / "carried.txt"
 # The C libraries of the other machines' packages, which make.py fetches (debian.c_library).
-C_LIBRARIES = boot.cache().parent / "c-libraries"
+C_LIBRARIES = cache("c-libraries")
 
 
 def carried():
