@@ -110,6 +110,16 @@ def main():
                 "help": "make the release again from dist/'s source archive, and compare",
             },
         ),
+        (
+            ["--part"],
+            {
+                "action": "append",
+                "default": [],
+                "metavar": "NAME",
+                "choices": [part.name for part in verify.PARTS],
+                "help": "run this part only (it may repeat): one of %(choices)s",
+            },
+        ),
     )
     command(
         "boot",
@@ -127,14 +137,19 @@ def main():
     try:
         if arguments.command == "make":
             make.release(
-                arguments.snapshot,
-                not arguments.no_boot,
-                arguments.signing_key,
-                arguments.unsigned,
-                not arguments.no_verify,
+                snapshot=arguments.snapshot,
+                boots=not arguments.no_boot,
+                signing_key=arguments.signing_key,
+                unsigned=arguments.unsigned,
+                verifies=not arguments.no_verify,
             )
         elif arguments.command == "verify":
-            verify.Verification(arguments.dist, arguments.keyring, arguments.rebuild)()
+            verify.main(
+                arguments.dist,
+                keyring=arguments.keyring,
+                parts=tuple(arguments.part),
+                rebuild=arguments.rebuild,
+            )
         elif arguments.command == "boot":
             boot.boot(arguments.dist, arguments.seconds)
         elif arguments.command == "changelog":

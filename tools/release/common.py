@@ -132,7 +132,8 @@ def kernels():
 @functools.cache
 def facts():
     """The build's CMake data: the programs, the man pages' languages, the version, the
-    archive's allowance and the case table, with each case's script in facts()["scripts"]."""
+    packages' maintainer, the archive's allowance and the case table, with each case's script
+    in facts()["scripts"]."""
     folder = Path(tempfile.mkdtemp(prefix="reports-facts-"))
     try:
         run("cmake", "-D", f"OUT={folder}", "-P", ROOT / "tools" / "release" / "facts.cmake")
@@ -397,6 +398,24 @@ def files_below(folder):
     for top, _, names in os.walk(folder):
         found += [os.path.relpath(os.path.join(top, name), folder) for name in names]
     return sorted(found)
+
+
+def listed(items):
+    return ", ".join(items)
+
+
+def test_script(name, **definitions):
+    """Runs the script <name> of tests/ with <definitions>; returns how it ended, its output
+    and its errors as text."""
+    return run(
+        "cmake",
+        *(f"-D{variable}={value}" for variable, value in definitions.items()),
+        "-P",
+        ROOT / "tests" / name,
+        check=False,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.STDOUT,
+    )
 
 
 def cache(*parts):

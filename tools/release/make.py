@@ -404,7 +404,7 @@ def release(snapshot, boots, signing_key=None, unsigned=False, verifies=True):
 
     # 13. dist/ as users get it (but with --no-verify).
     if verifies:
-        verify.Verification(DIST, keyring)()
+        verify.main(DIST, keyring=keyring)
     else:
         say("dist/ is not verified: --no-verify, for a release to compare with a verified one")
 

@@ -1,0 +1,242 @@
+# SPDX-FileCopyrightText: 2026 The reports authors
+# SPDX-License-Identifier: MIT
+"""verify's parts that hold dist/'s own files to the release: the signature and the sums, which
+come first, then the listing, the archives and the Linux archives' programs. None of them runs
+anything that dist/ carries."""
+
+import os
+import re
+import subprocess
+import tarfile
+import zipfile
+
+import signature as openpgp
+from common import (
+    ROOT,
+    facts,
+    files_below,
+    machines,
+    members,
+    release_files,
+    run,
+    say,
+    sha256,
+    test_script,
+    windows,
+)
+
+SUMS = "SHA256SUMS"
+MARKS = [
+    "Type: +DYN",
+    r"\(FLAGS_1\)[^\n]* PIE",
+    r"\n +GNU_RELRO ",
+    r"\(FLAGS\)[^\n]*BIND_NOW",
+    r"\n +GNU_STACK [^\n]* RW +0x",
+]
+
+
+# SHA256SUMS.asc, by a key of the keyring: what proves that the sums are the key holder's.
+def signature(v):
+    if not v.keyring:
+        say(
+            f"checked no signature: no --keyring names the release's public key, and the"
+            f" repository has no KEYS ({openpgp.NAME} is"
+            f" {'there' if (v.dist / openpgp.NAME).exists() else 'not there either'})"
+        )
+        return
+    fault, key = openpgp.check(v.dist, v.keyring, v.scratch)
+    if fault:
+        v.fail(fault)
+    else:
+        say(f"{openpgp.NAME}: a good signature of SHA256SUMS by the key {key}")
+
+
+# SHA256SUMS lists every other file of dist/, each with its right sum: what ties each file to
+# the signature.
+def sums(v):
+    path = v.file(SUMS)
+    if not path:
+        return
+    names = []
+    for line in path.read_text().splitlines():
+        entry = re.fullmatch(r"([0-9a-f]+)  (.+)", line)
+        if not entry:
+            v.fail(f"SHA256SUMS: not a sum: {line}")
+            continue
+        names.append(entry[2])
+        if (v.dist / entry[2]).is_file() and sha256(v.dist / entry[2]) != entry[1]:
+            v.fail(f"SHA256SUMS: the sum of {entry[2]} is wrong")
+    others = [name for name in v.present if name not in (SUMS, openpgp.NAME)]
+    v.differ("SHA256SUMS, beside every other file of dist/", names, others)
+
+
+# dist/ holds exactly the files that the release makes, and the README's Download table a
+# row for each; the source archive carries the time stamp and the version.
+def listing(v):
+    expected = release_files(v.version)
+    v.differ(
+        "dist/, as the release makes it",
+        v.present,
+        [name for name in expected if name != openpgp.NAME or (v.dist / name).exists()],
+        f" ({openpgp.NAME} is where the release is signed)",
+    )
+    readme = (ROOT / "README.md").read_text(encoding="utf-8")
+    download = readme[readme.find("\n## Download\n") :]
+    rows = sorted(row.replace("V", v.version) for row in re.findall(r"\n\| `([^`]+)` \|", download))
+    v.differ("README.md's Download table, beside the files that the release makes", rows, expected)
+    source = v.file(f"{v.top('source')}.tar.gz")
+    if not source:
+        return
+    with tarfile.open(source) as archive:
+        for name, value in ((".source-date-epoch", v.epoch), (".release-version", v.version)):
+            try:
+                member = archive.extractfile(f"{v.top('source')}/{name}")
+                carried = member.read().decode().strip()
+            except (KeyError, AttributeError):
+                carried = ""
+            if carried != str(value):
+                v.fail(f"{source.name} carries in {name} [{carried}], not {value}")
+
+
+def entries(archive):
+    """The members of a .tar.gz, (path, member), or of a zip, (path, None)."""
+    if archive.name.endswith(".zip"):
+        with zipfile.ZipFile(archive) as zipped:
+            return [(name.rstrip("/"), None) for name in zipped.namelist()]
+    with tarfile.open(archive) as tarred:
+        return [(entry.name, entry) for entry in tarred.getmembers()]
+
+
+# Each archive has one top folder, named as the file, and holds exactly the files that it
+# must, beside the notices of licenses/ (None: any), with modes 644, or 755 for a folder or a
+# file of <executables>, owner 0 and every time SOURCE_DATE_EPOCH in a .tar.gz; a zip holds
+# files only, whose times are local, to two seconds, and which have no owner.
+def check_archive(v, archive, top, wanted, executables):
+    files = []
+    for path, entry in entries(archive):
+        if not (path == top or path.startswith(f"{top}/")):
+            v.fail(f"{archive.name}: {path} is not in the top folder {top}/")
+            continue
+        relative = path[len(top) + 1 :]
+        if entry is None:
+            files.append(relative)
+            continue
+        if not (entry.isfile() or entry.isdir()):
+            v.fail(f"{archive.name}: an entry that is not a plain file or folder: {path}")
+            continue
+        if entry.isfile():
+            files.append(relative)
+        mode = 0o755 if entry.isdir() or relative in executables else 0o644
+        if (entry.mode, entry.uid, entry.gid, entry.mtime) != (mode, 0, 0, v.epoch):
+            v.fail(
+                f"{archive.name}: {path}: mode {entry.mode:o}, owner"
+                f" {entry.uid}/{entry.gid}, time {entry.mtime}, not {mode:o} 0/0"
+                f" {v.epoch}"
+            )
+    if wanted is not None:
+        files = [file for file in files if not re.fullmatch("licenses/[^/]+", file)]
+        v.differ(f"{archive.name}, beside what it must hold", sorted(files), wanted)
+
+
+def archives(v):
+    kib = facts()["archive_kib"]
+    count = len(facts()["programs"])
+    programs = {f"bin/{program}" for program in facts()["programs"]}
+    for name, machine in machines().items():
+        archive = v.file(f"{v.top('linux', name)}.tar.gz")
+        if not archive:
+            continue
+        check_archive(v, archive, v.top("linux", name), members("linux"), programs)
+        bound = (count * int(machine["kib"]) + kib) * 1024
+        size = archive.stat().st_size
+        if size > bound:
+            v.fail(
+                f"{archive.name} weighs {size} bytes, more than {count} programs of"
+                f" {machine['kib']} KiB (cmake/machines.txt) and {kib} KiB for the rest"
+            )
+    for name in windows():
+        archive = v.file(f"{v.top('windows', name)}.zip")
+        if archive:
+            check_archive(v, archive, v.top("windows", name), members("windows"), set())
+    # The source archive: its files are the commit's, whose executables keep their mode.
+    archive = v.file(f"{v.top('source')}.tar.gz")
+    if archive:
+        commit = v.commit
+        executables = {path for path in files_below(commit) if os.access(commit / path, os.X_OK)}
+        check_archive(v, archive, v.top("source"), None, executables)
+
+
+def elf_kind(machine, scratch):
+    """The class, byte order and CPU of what <machine>'s cross compiler makes."""
+    probe = scratch / f"{machine['machine']}.o"
+    run(f"{machine['triple']}-gcc", "-x", "c", "-c", "/dev/null", "-o", probe)
+    header = run(f"{machine['triple']}-readelf", "--file-header", probe, output=True)
+    return re.findall(ELF_KIND, header)
+
+
+ELF_KIND = r"\n +(?:Class|Data|Machine): +[^\n]+"
+
+
+# Each Linux archive's program is for its machine, of the kind, byte order and CPU of what
+# that machine's cross compiler makes; static, without an interpreter, and hardened; its
+# segments aligned to its kernels' largest pages; and no heavier, stripped and compressed,
+# than its machine's bound.
+def linux(v):
+    for name, machine in machines().items():
+        top = v.top("linux", name)
+        folder = v.folder(f"{top}.tar.gz", top, "bin")
+        if not folder:
+            continue
+        kind = elf_kind(machine, v.scratch)
+        for program in facts()["programs"]:
+            file = folder / program
+            if file.exists():
+                linux_program(v, top, machine, file, kind)
+
+
+def linux_program(v, top, machine, file, kind):
+    """One program of a Linux archive, <file>, held to its <machine> and <kind>."""
+    program = file.name
+    triple = machine["triple"]
+    elf = run(
+        f"{triple}-readelf",
+        "--wide",
+        "--file-header",
+        "--program-headers",
+        "--dynamic",
+        file,
+        output=True,
+    )
+    found = re.findall(ELF_KIND, elf)
+    if found != kind:
+        v.fail(
+            f"{top}: bin/{program} is a program of"
+            f" [{' '.join(' '.join(found).split())}], not of {machine['machine']}'s"
+            f" [{' '.join(' '.join(kind).split())}]"
+        )
+    for mark in MARKS:
+        if not re.search(mark, elf):
+            v.fail(f"{top}: bin/{program} lacks the mark {mark}")
+    pages = test_script(
+        "check-pages.cmake", READELF=f"{triple}-readelf", KIB=machine["page"], PROGRAM_FILE=file
+    )
+    if pages.returncode != 0:
+        v.fail(
+            f"{top}: bin/{program}'s segments are not aligned to its kernels'"
+            f" pages: {pages.stdout}"
+        )
+    if re.search(r"program interpreter|\(NEEDED\)", elf):
+        v.fail(f"{top}: bin/{program} is not static: it needs a loader or a library")
+    size = len(gzipped(file))
+    if size > int(machine["kib"]) * 1024:
+        v.fail(
+            f"{top}: bin/{program} weighs {size} bytes compressed, more than"
+            f" its {machine['kib']} KiB (cmake/machines.txt)"
+        )
+
+
+def gzipped(file):
+    """<file> as gzip -9n compresses it, as the build's size test weighs it."""
+    return subprocess.run(
+        ["gzip", "-9n", "--stdout", file], check=True, stdout=subprocess.PIPE
+    ).stdout

@@ -1,0 +1,221 @@
+# SPDX-FileCopyrightText: 2026 The reports authors
+# SPDX-License-Identifier: MIT
+"""verify's parts that run what dist/ carries: the shipped programs in the case table, the
+source archive's own checks and build, and the release made again from it. They run only
+where every part that only reads dist/ passed."""
+
+import json
+import os
+import re
+import shutil
+import subprocess
+
+import debian
+import signature
+from check_packages import C_LIBRARIES, installed
+from common import ROOT, emulator, first_line, listed, machines, run, say, tail, unpack, windows
+
+
+def platforms(v):
+    """The platforms of the shipped programs, [(name, {its settings})], as tests/shipped takes
+    them: each Linux archive's under qemu-user for its machine, the zip's under Wine, this
+    machine's .deb's natively, and the other machines' packages as installed, under qemu-user,
+    with their root as the root of what they load."""
+    found = []
+    for name, machine in machines().items():
+        top = v.top("linux", name)
+        folder = v.folder(f"{top}.tar.gz", top, "bin")
+        if folder:
+            found.append((name, {"DIR": folder, "EMULATOR": "\\;".join(emulator(machine))}))
+    for name in windows():
+        top = v.top("windows", name)
+        folder = v.folder(f"{top}.zip", top)
+        if folder:
+            found.append((f"windows-{name}", {"DIR": folder, "WINDOWS": name}))
+    folder = v.folder(v.deb, "usr", "bin")
+    if folder:
+        found.append(("deb", {"DIR": folder}))
+    for machine, files in v.packages_of.items():
+        for file in files if machine != v.this_machine else ():
+            root = installed(v, file)
+            if root:
+                command = ["env", f"QEMU_LD_PREFIX={root}", *emulator(machines()[machine])]
+                settings = {"DIR": root / "usr" / "bin", "EMULATOR": "\\;".join(command)}
+                found.append((f"{file.split('.')[-1]}-{machine}", settings))
+    return found
+
+
+# Every shipped program in every case of the case table, in parallel, and, on Linux, with
+# RELRO in effect, through tests/shipped/, which registers them as the build's tests do.
+def cases(v):
+    found = platforms(v)
+    arguments = [
+        f"-D{name}_{setting}={value}"
+        for name, settings in found
+        for setting, value in settings.items()
+    ]
+    tests = v.scratch / "shipped"
+    done = run(
+        "cmake",
+        "-S",
+        ROOT / "tests" / "shipped",
+        "-B",
+        tests,
+        f"-DPLATFORMS={';'.join(name for name, _ in found)}",
+        *arguments,
+        check=False,
+        stdout=subprocess.DEVNULL,
+    )
+    if done.returncode != 0:
+        v.fail("the shipped programs' tests cannot be set up (tests/shipped)")
+        return
+    done = run(
+        "ctest",
+        "--test-dir",
+        tests,
+        "--parallel",
+        str(len(os.sched_getaffinity(0))),
+        "--output-on-failure",
+        "--no-tests=error",
+        check=False,
+    )
+    if done.returncode != 0:
+        v.fail("a shipped program fails a case (above)")
+
+
+# Every file of the unpacked source archive says its copyright and licence (reuse lint), and
+# the README's two lines, as its own tools/setup.txt holds them, pass in it.
+def source(v):
+    archive = f"{v.top('source')}.tar.gz"
+    unpacked = v.folder(archive, v.top("source"))
+    if not unpacked:
+        return
+    # A copy of its own, as the build writes into it.
+    tree = v.scratch / "source"
+    shutil.copytree(unpacked, tree, symlinks=True)
+    done = run(
+        "reuse", "lint", cwd=tree, check=False, stdout=subprocess.PIPE, stderr=subprocess.STDOUT
+    )
+    if done.returncode != 0:
+        v.fail(f"{archive}: reuse lint fails in the unpacked source:\n{done.stdout}")
+    if not (tree / "tools" / "setup.cmake").exists():
+        v.fail(f"{archive}: no tools/setup.cmake, whose lines build and test it")
+        return
+    for name in ("run", "test"):
+        setup = ["cmake", "-D", f"LINE={name}", "-P", tree / "tools" / "setup.cmake"]
+        line = run(*setup, cwd=tree, output=True).strip()
+        done = run(
+            "sh",
+            "-c",
+            line,
+            cwd=tree,
+            check=False,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT,
+        )
+        if done.returncode != 0:
+            v.fail(
+                f"{archive}: the README's line fails in the unpacked source (status"
+                f" {done.returncode}): {line}\n{tail(done.stdout, 3000)}"
+            )
+            return
+
+
+# The release again, from dist/'s source archive, by its own tools (but no signature,
+# which is the key holder's): the same files, with the same bytes.
+def rebuild(v):
+    for package, recorded, here in other_packages(v):
+        say(
+            f"this machine's {package} is {here or 'not installed'}, not {recorded}, as the"
+            " bill of materials names it: the bytes may differ for that alone"
+        )
+    top = v.top("source")
+    tree = v.scratch / "rebuild"
+    archive = v.file(f"{top}.tar.gz")
+    if not archive:
+        return
+    unpack(archive, tree)
+    options = ["--snapshot"] if "+snapshot." in v.version else []
+    run(
+        "python3",
+        "tools/release",
+        "make",
+        *options,
+        "--no-boot",
+        "--unsigned",
+        "--no-verify",  # the comparison with dist/, which is verified, proves more
+        cwd=tree / top,
+        # The time stamp that the archive carries, as a user's rebuild takes it.
+        env={name: value for name, value in os.environ.items() if name != "SOURCE_DATE_EPOCH"},
+    )
+    rebuilt = tree / top / "dist"
+    ours = [name for name in v.present if name != signature.NAME]
+    v.differ("the rebuilt dist/, beside dist/", sorted(os.listdir(rebuilt)), ours)
+    for name in ours:
+        if (rebuilt / name).exists():
+            unlike(v, v.dist / name, rebuilt / name)
+    if not v.failures:
+        say(f"rebuilt from {top}.tar.gz: every file the same, byte for byte")
+
+
+def unlike(v, shipped, rebuilt):
+    """Fails where <rebuilt> is not <shipped>, naming the files inside that differ."""
+    from verify import differences  # the driver's, which make uses too
+
+    if shipped.read_bytes() == rebuilt.read_bytes():
+        return
+    inside = differences(shipped, rebuilt, v.scratch / "unlike")
+    v.fail(
+        f"{shipped.name} is not as rebuilt from the source archive"
+        + (f": {listed(inside)} differ" if inside else "")
+    )
+    if shutil.which("diffoscope"):
+        subprocess.run(["diffoscope", shipped, rebuilt], check=False)
+
+
+def other_packages(v):
+    """The packages that the bill of materials names whose version is not this machine's:
+    (package:arch, its version there, its version here or "")."""
+    bill = v.file(f"reports-{v.version}.spdx.json")
+    if not bill:
+        return []
+    here = first_line("dpkg", "--print-architecture")
+    distro = debian.distro("installed")
+    found = []
+    for element in json.loads(bill.read_text(encoding="utf-8")).get("packages", []):
+        for reference in element.get("externalRefs", []):
+            locator = re.fullmatch(
+                r"pkg:deb/debian/([^@]+)@[^?]+\?arch=([^&]+)&distro=(.+)",
+                reference.get("referenceLocator", ""),
+            )
+            if not locator or locator[3] != distro:
+                continue  # another suite's, which the release fetches as it did
+            name, arch = locator[1], locator[2]
+            recorded = element["versionInfo"]
+            if name in debian.C_LIBRARY and arch not in ("all", here):
+                # Another machine's C library, which the release keeps in its cache.
+                kept = fetched_version(name, arch)
+                if kept and kept != recorded:
+                    found.append((f"{name}:{arch} (fetched)", recorded, kept))
+                continue
+            # Each architecture's version apart: without one, dpkg-query gives them all.
+            here_version = run(
+                "dpkg-query",
+                "--show",
+                "--showformat=${Version}",
+                f"{name}:{arch}",
+                output=True,
+                check=False,
+                stderr=subprocess.DEVNULL,
+            ).strip()
+            if here_version != recorded:
+                found.append((f"{name}:{arch}", recorded, here_version))
+    return found
+
+
+def fetched_version(name, arch):
+    """The version of the package <name> for <arch> that the release's cache of the C libraries
+    holds, or "" where it holds none, and the release will fetch it."""
+    for deb in sorted(C_LIBRARIES.glob(f"*-{arch}/debs/{name}_*.deb")):
+        return debian.fields(deb, "Version")[0]
+    return ""
