@@ -18,8 +18,7 @@
 
 include(cmake/changelog.cmake)
 
-set(REPORTS_MAINTAINER "reports maintainers <maintainers@example.org>"
-    CACHE STRING "Maintainer named in the packages and their changelogs")
+include(cmake/maintainer.cmake)
 set(REPORTS_SNAPSHOT ""
     CACHE STRING
           "The version of the packages where they are a snapshot, not the release of the version")

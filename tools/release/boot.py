@@ -26,6 +26,7 @@ import tarfile
 import tempfile
 import time
 from concurrent.futures import ThreadPoolExecutor
+from dataclasses import dataclass
 from pathlib import Path
 
 import debian
@@ -170,104 +171,113 @@ def kernel_image(kernel):
     return next((debs / "boot").glob("vmlinu*")), package
 
 
+@dataclass(frozen=True)
+class Boot:
+    """A boot of a machine's programs on one of its kernels."""
+
+    called: str  # the machine, the kernel and its package, for the messages
+    machine: dict
+    kernel: dict
+    command: list
+
+
 def boot(dist, seconds):
     dist = Path(dist).resolve()
     os.environ["SOURCE_DATE_EPOCH"] = str(epoch())
     name, _ = version(ROOT, epoch())
     cases = [case for case in facts()["cases"] if not case["requires"]]
     scratch = Path(tempfile.mkdtemp(prefix="reports-boot-"))
-    boots, failures, skipped = [], [], []
     try:
-        for machine in machines().values():
-            top = f"reports-{name}-linux-{machine['machine']}"
-            archive = dist / f"{top}.tar.gz"
-            if not archive.exists():
-                continue
-            cpio = image(archive, machine, top, scratch, cases)
-            own = [kernel for kernel in kernels() if kernel["machine"] == machine["machine"]]
-            if not own:
-                raise Stop(
-                    f"cmake/kernels.txt names no kernel of {machine['machine']}, whose"
-                    " programs dist/ holds"
-                )
-            for kernel in own:
-                called = (
-                    f"{machine['machine']} on {kernel['suite']}/{kernel['package']}:"
-                    f"{kernel['arch']}"
-                )
-                qemu = shutil.which(f"qemu-system-{kernel['qemu']}")
-                if not qemu:
-                    raise Stop(
-                        f"the boots need qemu-system-{kernel['qemu']}: install {kernel['system']},"
-                        " of the README's release line"
-                    )
-                try:
-                    vmlinux, package = kernel_image(kernel)
-                except debian.Unfetched as why:
-                    if kernel["need"] == "optional":
-                        say(f"skipped: {called}, which is optional: {why}")
-                        skipped.append(called)
-                    else:
-                        say(f"FAILED: {called}: {why}")
-                        failures.append(f"{called}: {why}")
-                    continue
-                command = [
-                    qemu,
-                    "-m",
-                    "512",
-                    "-nographic",
-                    "-no-reboot",
-                    *kernel["options"].split(),
-                    "-kernel",
-                    vmlinux,
-                    "-initrd",
-                    cpio,
-                    "-append",
-                    f"console={kernel['console']} panic=-1 rdinit=/init",
-                ]
-                boots.append((f"{called} ({package})", machine, kernel, command))
+        boots, failures, skipped = planned(dist, name, cases, scratch)
         if not boots and not failures:
             raise Stop(
                 f"{dist} holds no Linux archive of {name}, the release of this commit:"
                 " nothing to boot"
             )
-
-        cores = len(os.sched_getaffinity(0))
-        say(f"booting {len(boots)} kernels, {cores} at a time")
-        start = time.monotonic()
-
-        def run_boot(entry):
-            """What a boot printed, up to its end or its time limit."""
-            try:
-                done = subprocess.run(
-                    entry[3],
-                    stdin=subprocess.DEVNULL,
-                    stdout=subprocess.PIPE,
-                    stderr=subprocess.STDOUT,
-                    timeout=seconds,
-                )
-                return done.stdout.decode(errors="replace")
-            except subprocess.TimeoutExpired as ended:
-                return (ended.stdout or b"").decode(errors="replace")
-
-        with ThreadPoolExecutor(cores) as pool:
-            logs = list(pool.map(run_boot, boots))
-        took = round(time.monotonic() - start)
-
-        passed = 0
-        for (called, machine, kernel, _), log in zip(boots, logs):
-            problems = judge(log, machine, kernel, cases, seconds)
-            if problems:
-                failures.append(f"{called}:\n    " + "\n    ".join(problems))
-            else:
-                passed += 1
-                release = re.search(r"^@@ uname \S+ (\S+)", log, re.MULTILINE)[1]
-                say(f"passed: {called}: Linux {release}, {kernel['page']} KiB pages")
+        logs, took = booted(boots, seconds)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
+    passed = 0
+    for entry, log in zip(boots, logs):
+        problems = judge(log, entry.machine, entry.kernel, cases, seconds)
+        if problems:
+            failures.append(f"{entry.called}:\n    " + "\n    ".join(problems))
+        else:
+            passed += 1
+            release = re.search(r"^@@ uname \S+ (\S+)", log, re.MULTILINE)[1]
+            say(f"passed: {entry.called}: Linux {release}, {entry.kernel['page']} KiB pages")
     say(f"{passed} kernels passed in {took} s, {len(skipped)} skipped")
     if failures:
         raise Stop(f"the programs failed on {len(failures)} kernels:\n  " + "\n  ".join(failures))
+
+
+def planned(dist, name, cases, scratch):
+    """The boots of each Linux archive of dist/ on its machine's kernels, each with its
+    initramfs made in <scratch>; the failures of the required kernels that cannot be fetched;
+    and the optional ones that are skipped, saying why."""
+    boots, failures, skipped = [], [], []
+    for machine in machines().values():
+        top = f"reports-{name}-linux-{machine['machine']}"
+        archive = dist / f"{top}.tar.gz"
+        if not archive.exists():
+            continue
+        cpio = image(archive, machine, top, scratch, cases)
+        own = [kernel for kernel in kernels() if kernel["machine"] == machine["machine"]]
+        if not own:
+            raise Stop(
+                f"cmake/kernels.txt names no kernel of {machine['machine']}, whose"
+                " programs dist/ holds"
+            )
+        for kernel in own:
+            called = (
+                f"{machine['machine']} on {kernel['suite']}/{kernel['package']}:{kernel['arch']}"
+            )
+            qemu = shutil.which(f"qemu-system-{kernel['qemu']}")
+            if not qemu:
+                raise Stop(
+                    f"the boots need qemu-system-{kernel['qemu']}: install {kernel['system']},"
+                    " of the README's release line"
+                )
+            try:
+                vmlinux, package = kernel_image(kernel)
+            except debian.Unfetched as why:
+                if kernel["need"] == "optional":
+                    say(f"skipped: {called}, which is optional: {why}")
+                    skipped.append(called)
+                else:
+                    say(f"FAILED: {called}: {why}")
+                    failures.append(f"{called}: {why}")
+                continue
+            command = [qemu, "-m", "512", "-nographic", "-no-reboot", *kernel["options"].split()]
+            command += ["-kernel", vmlinux, "-initrd", cpio, "-append"]
+            command.append(f"console={kernel['console']} panic=-1 rdinit=/init")
+            boots.append(Boot(f"{called} ({package})", machine, kernel, command))
+    return boots, failures, skipped
+
+
+def booted(boots, seconds):
+    """What each boot printed, up to its end or its time limit, as many at a time as there are
+    cores; and how long they took, in seconds."""
+    cores = len(os.sched_getaffinity(0))
+    say(f"booting {len(boots)} kernels, {cores} at a time")
+    start = time.monotonic()
+
+    def run_boot(entry):
+        try:
+            done = subprocess.run(
+                entry.command,
+                stdin=subprocess.DEVNULL,
+                stdout=subprocess.PIPE,
+                stderr=subprocess.STDOUT,
+                timeout=seconds,
+            )
+            return done.stdout.decode(errors="replace")
+        except subprocess.TimeoutExpired as ended:
+            return (ended.stdout or b"").decode(errors="replace")
+
+    with ThreadPoolExecutor(cores) as pool:
+        logs = list(pool.map(run_boot, boots))
+    return logs, round(time.monotonic() - start)
 
 
 def judge(log, machine, kernel, cases, seconds):

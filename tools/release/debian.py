@@ -2,57 +2,45 @@
 # SPDX-License-Identifier: MIT
 """Debian packages: the release of a suite, the packages that this machine does not install,
 fetched from its own configured Debian sources without root, who owns a file, and the
-project's own source package and the .deb built from it."""
+project's own source package and the .deb built from it. The shell that mmdebstrap's hooks run
+is in the .sh files beside it (apt-*.sh with apt's index, root-*.sh in a root)."""
 
 import fcntl
 import functools
 import hashlib
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import tempfile
 from pathlib import Path
 
-from common import Stop, first_line, run, sha256
+from common import Stop, cache, first_line, run, sha256
 
-# Downloads $REPORTS_WANTED with apt, whose own architecture is the fetch's there.
-DOWNLOAD = (
-    'cd "$REPORTS_DEBS" && export APT_CONFIG="$MMDEBSTRAP_APT_CONFIG" && '
-    "apt-get download -qq $REPORTS_WANTED"
-)
+# The shell scripts of mmdebstrap's hooks, beside this module.
+SCRIPTS = Path(__file__).resolve().parent
+# What the release fetches and makes once, and keeps for later releases.
+C_LIBRARIES = cache("c-libraries")
+BUILD_ROOTS = cache("build-roots")
 
-# Downloads what each meta-package of $REPORTS_WANTED stands for: the package that a version of
-# it depends on whose name begins with $REPORTS_PREFIX, newest first, then any other package of
-# the suite named <prefix><version>-<the rest of its name>, newest first, as a kernel's
-# meta-package names its kernel (linux-image-arm64: linux-image-6.12.107+deb13-arm64): the first
-# that downloads, as a mirror may list a version whose file it lacks.
-DEPENDENCY = r"""
-cd "$REPORTS_DEBS" && export APT_CONFIG="$MMDEBSTRAP_APT_CONFIG" || exit
-for meta in $REPORTS_WANTED
-do
-    name=${meta%:*}
-    rest=${name#"$REPORTS_PREFIX"}
-    for candidate in $(
-        for version in $(apt-cache madison "$name" | awk '{ print $3 }')
-        do
-            apt-cache depends "$name=$version" |
-                sed -n "s/^ *Depends: \($REPORTS_PREFIX[^ :<]*\).*/\1/p" | head -n 1
-        done
-        apt-cache pkgnames "$REPORTS_PREFIX" |
-            grep -E "^$REPORTS_PREFIX[0-9][0-9.]*(-[0-9]+|[+]deb[0-9]+)?-$rest\$" | sort -rV
-    )
-    do
-        apt-get download -qq "$candidate" 2>/dev/null && continue 2
-    done
-    printf '%s: no package that %s stands for downloads\n' E "$meta" >&2
-    exit 1
-done
-"""
 
-# Where the update of the suite's security archive fails (its index is missing), the suite's
-# other archives serve it alone.
-WITHOUT_SECURITY = "sed -i '/-security /d' \"$1/etc/apt/sources.list\""
+def hook(script):
+    """The hook of mmdebstrap's that runs <script>, a shell script beside this module, with
+    the root as its $1."""
+    return f'sh {shlex.quote(str(SCRIPTS / script))} "$1"'
+
+
+def root_hooks(*scripts):
+    """mmdebstrap's customize hooks that run <scripts>, shell scripts beside this module, on a
+    root that runs its packages' scripts: copied first into the root's /tmp, which mmdebstrap
+    empties at its end, as without root such a hook runs as a subordinate user, who may not
+    read this tree."""
+    paths = " ".join(shlex.quote(str(SCRIPTS / script)) for script in scripts)
+    return [
+        f"--customize-hook=copy-in {paths} /tmp",
+        *(f'--customize-hook=sh "$1/tmp/{script}" "$1"' for script in scripts),
+    ]
 
 
 class Unfetched(Stop):
@@ -81,9 +69,10 @@ def codename():
     return re.search(r"^VERSION_CODENAME=(.*)$", text, re.MULTILINE)[1]
 
 
-def with_apt(suite, architectures, hook, **environment):
-    """Runs <hook> with apt's index of Debian <suite> for <architectures>, which mmdebstrap makes
-    without root, and with <environment>; returns how it ended, its errors as text."""
+def with_apt(suite, architectures, script, **environment):
+    """Runs <script>, a shell script beside this module, with apt's index of Debian <suite> for
+    <architectures>, which mmdebstrap makes without root, and with <environment>; returns how
+    it ended, its errors as text."""
     command = [
         "env",
         *(f"{name}={value}" for name, value in environment.items()),
@@ -93,13 +82,15 @@ def with_apt(suite, architectures, hook, **environment):
         "--variant=custom",
         f"--architectures={','.join(architectures)}",
         "--skip=check/empty",
-        f"--customize-hook={hook}",
+        f"--customize-hook={hook(script)}",
     ]
     done = run(*command, suite, "/dev/null", check=False, stderr=subprocess.PIPE)
     if done.returncode != 0 and "apt-get update" in done.stderr:
         done = run(
             *command,
-            f"--setup-hook={WITHOUT_SECURITY}",
+            # Where the update of the suite's security archive fails (its index is missing), the
+            # suite's other archives serve it alone.
+            f"--setup-hook={hook('apt-without-security.sh')}",
             suite,
             "/dev/null",
             check=False,
@@ -107,12 +98,6 @@ def with_apt(suite, architectures, hook, **environment):
         )
     return done
 
-
-# Prints apt's record of each package of $REPORTS_WANTED (name:arch=version) into $REPORTS_OUT.
-SHOW = (
-    'export APT_CONFIG="$MMDEBSTRAP_APT_CONFIG" && for wanted in $REPORTS_WANTED; do'
-    ' apt-cache show --no-all-versions "$wanted" 2>/dev/null; echo; done >"$REPORTS_OUT"'
-)
 
 SUMS = {}  # (name, version, arch): the SHA-256 of its package file, as apt's index gives it
 
@@ -155,7 +140,7 @@ def sums(wanted):
             with_apt(
                 codename(),
                 sorted(architectures),
-                SHOW,
+                "apt-show.sh",
                 REPORTS_WANTED=" ".join(names()),
                 REPORTS_OUT=records,
             )
@@ -191,9 +176,10 @@ def package_sums(parts):
 def fetch(folder, suite, arch, wanted, dependency=""):
     """Downloads the .deb of each of <wanted> (a name, or name=version) for <arch> from Debian
     <suite> into <folder>, with its sum checked by apt, and writes <folder>/distro; with
-    <dependency>, each is a meta-package, and what is fetched is what it stands for (DEPENDENCY).
-    It leaves <folder> as it is where it holds them already, so that what it fetched once it
-    never fetches again. Raises Unfetched, saying why, where one cannot be fetched."""
+    <dependency>, each is a meta-package, and what is fetched is what it stands for
+    (apt-dependency.sh). It leaves <folder> as it is where it holds them already, so that what
+    it fetched once it never fetches again. Raises Unfetched, saying why, where one cannot be
+    fetched."""
     folder = Path(folder)
     key = f"{suite} {arch} {' '.join(wanted)} {dependency}"
     stamp = folder / f".fetched-{hashlib.sha1(key.encode()).hexdigest()}"
@@ -205,7 +191,7 @@ def fetch(folder, suite, arch, wanted, dependency=""):
     done = with_apt(
         suite,
         [arch],
-        DEPENDENCY if dependency else DOWNLOAD,
+        "apt-dependency.sh" if dependency else "apt-download.sh",
         REPORTS_DEBS=folder,
         REPORTS_WANTED=" ".join(qualified),
         REPORTS_PREFIX=dependency,
@@ -319,29 +305,6 @@ def source_package(archive, packaging, scratch):
     return [dsc, f"reports_{version}-1.debian.tar.xz", orig, deb], tree
 
 
-# The user who builds in a bare root: unprivileged, as Debian's build daemons build.
-BUILDER = (
-    'echo "builder:x:1000:1000::/home/builder:/bin/sh" >>"$1/etc/passwd" &&'
-    ' echo "builder:x:1000:" >>"$1/etc/group" && mkdir -m 755 "$1/home/builder"'
-)
-
-# Builds the source package in /home/builder as the builder, its output beside it.
-BUILD = (
-    'chroot "$1" chown -R 1000:1000 /home/builder && chroot "$1" setpriv --reuid=1000'
-    " --regid=1000 --clear-groups env -i HOME=/home/builder PATH=/usr/bin:/bin LC_ALL=C.UTF-8"
-    ' SOURCE_DATE_EPOCH="$REPORTS_EPOCH" sh -c "cd /home/builder && dpkg-source --extract'
-    ' $REPORTS_DSC source >/dev/null && cd source && dpkg-buildpackage --build=binary --no-sign"'
-)
-
-# Then the source package's autopkgtest on the .deb that it built, installed in the root, with
-# the null runner there: the case table on the installed programs.
-AUTOPKGTEST = (
-    'chroot "$1" sh -c "apt-get update -qq && apt-get install -y -qq --no-install-recommends'
-    " autopkgtest >/dev/null && cd /home/builder && autopkgtest --output-dir=autopkgtest"
-    ' $REPORTS_DSC ./$REPORTS_DEB -- null"'
-)
-
-
 def can_make_roots():
     """Whether mmdebstrap can make a root here that runs its packages' scripts: as root, or in
     a user namespace, which needs newuidmap and this user's subordinate ids."""
@@ -356,31 +319,15 @@ def can_make_roots():
     )
 
 
-def bare_build(scratch, files, cache):
+def bare_build(scratch, files):
     """Builds the source package of <files> (its .dsc first, in <scratch>) again, in a bare root
     of this machine's Debian suite that holds only build-essential and the Build-Depends of its
-    .dsc, as an unprivileged user, its tests run by dh_auto_test, then runs its autopkgtest on
-    that .deb, installed there; returns the .deb, in <scratch>/bare/. The root is made once for
-    those Build-Depends, by mmdebstrap, and kept in <cache>. Raises Stop, with the end of the
-    output, where either fails: a Build-Depends left out fails the build, a program that
-    prints another report the autopkgtest."""
-    (build_depends,) = fields_of(scratch / files[0], "Build-Depends")
-    names = [re.sub(r"[ (].*", "", part.strip()) for part in build_depends.split(",")]
-    key = hashlib.sha1(f"{codename()} {build_depends}".encode()).hexdigest()[:16]
-    root = Path(cache) / f"build-{codename()}-{key}.tar"
-    if not root.exists():
-        root.parent.mkdir(parents=True, exist_ok=True)
-        part = root.with_suffix(".part.tar")
-        run(
-            "mmdebstrap",
-            "--quiet",
-            "--variant=buildd",
-            f"--include={','.join(names)}",
-            f"--customize-hook={BUILDER}",
-            codename(),
-            part,
-        )
-        part.rename(root)
+    .dsc, as an unprivileged user, its tests run by dh_auto_test (root-build.sh), then runs its
+    autopkgtest on that .deb, installed there (root-autopkgtest.sh); returns the .deb, in
+    <scratch>/bare/. The root is made once for those Build-Depends, by mmdebstrap, and kept in
+    BUILD_ROOTS. Raises Stop, with the end of the output, where either fails: a Build-Depends
+    left out fails the build, a program that prints another report the autopkgtest."""
+    root = build_root(scratch / files[0])
     out = scratch / "bare"
     out.mkdir()
     done = run(
@@ -395,8 +342,7 @@ def bare_build(scratch, files, cache):
         f"--setup-hook=tar-in {root} /",
         f"--customize-hook=copy-in {' '.join(str(scratch / file) for file in files[:3])}"
         " /home/builder",
-        f"--customize-hook={BUILD}",
-        f"--customize-hook={AUTOPKGTEST}",
+        *root_hooks("root-build.sh", "root-autopkgtest.sh"),
         f"--customize-hook=sync-out /home/builder {out}",
         codename(),
         "/dev/null",
@@ -413,19 +359,43 @@ def bare_build(scratch, files, cache):
     return out / files[3]
 
 
+def build_root(dsc):
+    """The bare root, a tarball in BUILD_ROOTS, of this machine's suite with build-essential,
+    the Build-Depends of <dsc> and the user who builds (root-builder.sh): made by mmdebstrap
+    once for those Build-Depends."""
+    (build_depends,) = fields_of(dsc, "Build-Depends")
+    names = [re.sub(r"[ (].*", "", part.strip()) for part in build_depends.split(",")]
+    key = hashlib.sha1(f"{codename()} {build_depends}".encode()).hexdigest()[:16]
+    root = BUILD_ROOTS / f"build-{codename()}-{key}.tar"
+    if not root.exists():
+        root.parent.mkdir(parents=True, exist_ok=True)
+        part = root.with_suffix(".part.tar")
+        run(
+            "mmdebstrap",
+            "--quiet",
+            "--variant=buildd",
+            f"--include={','.join(names)}",
+            *root_hooks("root-builder.sh"),
+            codename(),
+            part,
+        )
+        part.rename(root)
+    return root
+
+
 # What a program of the packages loads: the C library, and libgcc's unwinder, which it may.
 C_LIBRARY = ["libc6", "libgcc-s1"]
 
 
-def c_library(machine, cache):
+def c_library(machine, folder=C_LIBRARIES):
     """The C library of <machine>, a row of the machine table, for the packages built for it
     here: its Debian's libc6 and libgcc-s1 (from this machine's suite, or the machine's own),
-    fetched once into <cache>/<suite>-<arch>/debs/ and unpacked there as a merged /usr has
+    fetched once into <folder>/<suite>-<arch>/debs/ and unpacked there as a merged /usr has
     them. dpkg records them as installed twice: in var/lib/dpkg/ there, where a package for the
     machine is installed beside them, and in admin/, at their paths here, for dpkg-shlibdeps,
     which finds what a program needs of them there. Returns the folder, the root."""
     suite = codename() if machine["suite"] == "installed" else machine["suite"]
-    root = Path(cache) / f"{suite}-{machine['arch']}"
+    root = Path(folder) / f"{suite}-{machine['arch']}"
     root.parent.mkdir(parents=True, exist_ok=True)
     with open(f"{root}.lock", "w", encoding="utf-8") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)  # another release may make it at the same time

@@ -4,16 +4,17 @@
 # What the build's CMake data says, for the release tooling (common.py), which asks CMake rather
 # than reading its files:
 #   cmake -D OUT=<folder> [-D PAGES=<tree>] -P tools/release/facts.cmake
-# writes <folder>/facts.json: the programs, the man pages' languages, the version, what an
-# archive may weigh beside its programs (KiB), and each case of the case table, in order, with
-# what it expects and requires; <folder>/cases/<case>, each case's whole script; and, with
-# PAGES, <folder>/overview/<language>/reports.7, the overview page as the build makes it from
-# the man pages of <tree> ("." for English).
+# writes <folder>/facts.json: the programs, the man pages' languages, the version, the packages'
+# maintainer, what an archive may weigh beside its programs (KiB), and each case of the case
+# table, in order, with what it expects and requires; <folder>/cases/<case>, each case's whole
+# script; and, with PAGES, <folder>/overview/<language>/reports.7, the overview page as the
+# build makes it from the man pages of <tree> ("." for English).
 
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(root "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
 include(${root}/cmake/programs.cmake)
 include(${root}/cmake/version.cmake)
+include(${root}/cmake/maintainer.cmake)
 include(${root}/cmake/machines.cmake)
 include(${root}/cmake/overview.cmake)
 include(${root}/tests/add-cases.cmake)
@@ -38,6 +39,7 @@ endfunction()
 
 json_array(programs ${REPORTS_PROGRAMS})
 json_array(languages ${REPORTS_MAN_LANGUAGES})
+json_string(maintainer "${REPORTS_MAINTAINER}")
 set(cases)
 foreach(case IN LISTS REPORTS_CASES)
     json_string(name "${case}")
@@ -50,6 +52,7 @@ endforeach()
 list(JOIN cases ",\n  " cases)
 file(WRITE "${OUT}/facts.json"
      "{\"programs\": ${programs}, \"languages\": ${languages}, \"version\": \"${REPORTS_VERSION}\",
+ \"maintainer\": ${maintainer},
  \"archive_kib\": ${REPORTS_ARCHIVE_KIB}, \"cases\": [\n  ${cases}]}\n")
 
 if(PAGES)

@@ -38,6 +38,7 @@ import os
 import re
 import shutil
 import tempfile
+from dataclasses import dataclass
 from pathlib import Path
 
 import boot
@@ -49,7 +50,6 @@ import verify
 from common import (
     ROOT,
     Stop,
-    cache,
     changed_releases,
     commit_files,
     epoch,
@@ -81,6 +81,32 @@ RPM_MACROS = [
 ]
 WORK = ROOT / "build" / "release"
 STAGE = WORK / "stage"
+
+
+@dataclass(frozen=True)
+class Release:
+    """What the release is: the version that its files carry, why it is a snapshot (or ""),
+    and SOURCE_DATE_EPOCH, the time stamp of everything."""
+
+    name: str
+    why: str
+    seconds: int
+
+    @property
+    def top(self):
+        """The source archive's top folder, and the name of the files of the source."""
+        return f"reports-{self.name}"
+
+
+@dataclass(frozen=True)
+class Built:
+    """A binary file of the release: its name in dist/, the build tree whose link maps
+    (<program>.map) made its programs, and the root of the C library that its programs load
+    (debian.c_library), or None for this machine's, or for static programs."""
+
+    file: str
+    tree: Path
+    c_library: Path | None = None
 
 
 def known():
@@ -170,11 +196,39 @@ def pack(top, suffix, seconds):
     say(f"packed dist/{top}{suffix}")
 
 
-def release(snapshot, boots, signing_key=None, unsigned=False, verifies=True):
+def release(*, snapshot, boots, signing_key=None, unsigned=False, verifies=True):
+    """Makes every release file into dist/, a step after another, each stopping the release
+    where it fails."""
     os.umask(0o022)
+    committed()
+    equipped()
+    made = identity(snapshot=snapshot, signing_key=signing_key, unsigned=unsigned)
+    settle(made)
+    packaging = build_default(made)
+    built = linux_archives(made)
+    built += windows_zips(made)
+    source_archive(made, packaging)
+    scratch = Path(tempfile.mkdtemp(prefix="reports-debian-"))
+    sources, native = source_package(made, packaging, scratch)
+    rebuilt_bare(native, sources, scratch)
+    debs = {first_line("uname", "-m"): native, **cross_packages(made, sources, scratch)}
+    built += debs.values()
+    built += rpms(made, debs, scratch)
+    bill(made, sources, built)
+    shutil.rmtree(scratch)
+    sums()
+    keyring = signed(made, signing_key)
+    if verifies:  # dist/ as users get it (but with --no-verify)
+        verify.main(DIST, keyring=keyring)
+    else:
+        say("dist/ is not verified: --no-verify, for a release to compare with a verified one")
+    if boots:  # the Linux archives' programs on their machines' own Debian kernels
+        boot.boot(DIST, 600)
 
-    # 1. A release is a commit: the source archive is the commit, so the programs must be built
-    #    from nothing else.
+
+def committed():
+    """A release is a commit: the source archive is the commit, so the programs must be built
+    from nothing else."""
     if (ROOT / ".git").exists():
         changed = run(
             "git", "-C", ROOT, "status", "--porcelain", "--untracked-files=no", output=True
@@ -185,7 +239,9 @@ def release(snapshot, boots, signing_key=None, unsigned=False, verifies=True):
                 f" that are not committed:\n{changed}Commit them, or stash them."
             )
 
-    # 2. Every tool, before anything is built.
+
+def equipped():
+    """Every tool, before anything is built."""
     missing = lacking()
     if missing:
         raise Stop(
@@ -194,7 +250,10 @@ def release(snapshot, boots, signing_key=None, unsigned=False, verifies=True):
             " names them all)"
         )
 
-    # 3. The time stamp of everything, and the version: the release's, or a snapshot's.
+
+def identity(*, snapshot, signing_key, unsigned):
+    """The time stamp of everything, and the version: the release's, or a snapshot's, which
+    only --snapshot makes; and the key that signs it, which a release must have."""
     changed_releases()
     seconds = epoch()
     os.environ["SOURCE_DATE_EPOCH"] = str(seconds)
@@ -211,25 +270,32 @@ def release(snapshot, boots, signing_key=None, unsigned=False, verifies=True):
         )
     if signing_key:
         signature.secret(signing_key)
+    return Release(name=name, why=why, seconds=seconds)
+
+
+def settle(made):
+    """The environment that every build runs in, and dist/ and the work folder, empty."""
     os.environ.update(TZ="UTC", LC_ALL="C.UTF-8")  # UTF-8, for a path with letters beyond ASCII
     for variable in ("LANGUAGE", "DESTDIR", "CMAKE_GENERATOR", "REPORTS_MACHINE"):
         os.environ.pop(variable, None)
-    say(f"reports {name}, every time stamp {seconds} (SOURCE_DATE_EPOCH)")
+    say(f"reports {made.name}, every time stamp {made.seconds} (SOURCE_DATE_EPOCH)")
     for folder in (DIST, WORK):
         shutil.rmtree(folder, ignore_errors=True)
         folder.mkdir(parents=True)
 
-    # 4. The default preset's build, which makes the packaging of the source package and the
-    #    RPM spec (steps 7 to 9).
-    build("default", "-D", f"REPORTS_SNAPSHOT={name if why else ''}")
-    packaging = ROOT / "build" / "default" / "packaging"
-    this_machine = first_line("uname", "-m")
-    others = packages(name)
-    deb, rpm = others.pop(this_machine)
-    built = {}
 
-    # 5. Linux: one archive for each machine, statically linked. The one for this machine is
-    #    benchmarked too, held to the budgets of bench/budgets.txt.
+def build_default(made):
+    """The default preset's build, which makes the packaging of the source package and the RPM
+    spec; returns the folder of the packaging."""
+    build("default", "-D", f"REPORTS_SNAPSHOT={made.name if made.why else ''}")
+    return ROOT / "build" / "default" / "packaging"
+
+
+def linux_archives(made):
+    """Linux: one archive for each machine, statically linked. The one for this machine is
+    benchmarked too, held to the budgets of bench/budgets.txt."""
+    this_machine = first_line("uname", "-m")
+    built = []
     run("cmake", "--build", "--preset", "default", "--target", "bench-tools")
     for machine in machines():
         os.environ["REPORTS_MACHINE"] = machine
@@ -242,172 +308,196 @@ def release(snapshot, boots, signing_key=None, unsigned=False, verifies=True):
                     " CMAKE_SYSTEM_PROCESSOR is not this machine's"
                 )
             run("cmake", "--build", "--preset", "linux", "--target", "bench")
-        top = f"reports-{name}-linux-{machine}"
+        top = f"{made.top}-linux-{machine}"
         stage(tree, top)
-        pack(top, ".tar.gz", seconds)
-        built[f"{top}.tar.gz"] = tree
+        pack(top, ".tar.gz", made.seconds)
+        built.append(Built(f"{top}.tar.gz", tree))
     del os.environ["REPORTS_MACHINE"]
+    return built
 
-    # 6. Windows: one zip for each machine, the .exe files at its top.
+
+def windows_zips(made):
+    """Windows: one zip for each machine, the .exe files at its top."""
+    built = []
     for machine, row in windows().items():
         build(row["preset"])
-        top = f"reports-{name}-windows-{machine}"
+        top = f"{made.top}-windows-{machine}"
         folder = stage(ROOT / "build" / row["preset"], top)
         for program in sorted((folder / "bin").glob("*.exe")):
             shutil.copy(program, folder)
         shutil.rmtree(folder / "bin")
         shutil.rmtree(folder / "share", ignore_errors=True)
-        pack(top, ".zip", seconds)
-        built[f"{top}.zip"] = ROOT / "build" / row["preset"]
+        pack(top, ".zip", made.seconds)
+        built.append(Built(f"{top}.zip", ROOT / "build" / row["preset"]))
+    return built
 
-    # 7. The source: the commit's files (or, outside git, this tree's), its time stamp and its
-    #    version.
-    top = f"reports-{name}"
-    commit_files(ROOT, STAGE / top)
-    (STAGE / top / ".source-date-epoch").write_text(f"{seconds}\n")
-    (STAGE / top / ".release-version").write_text(f"{name}\n")
-    shutil.copy(packaging / "reports.spec", STAGE / top)  # for rpmbuild -ta
-    pack(top, ".tar.gz", seconds)
 
-    # 8. The Debian source package, whose upstream tarball is the source archive, and the .deb,
-    #    which dpkg-buildpackage builds from it as Debian does, in a folder of its own.
-    scratch = Path(tempfile.mkdtemp(prefix="reports-debian-"))
-    files, tree = debian.source_package(DIST / f"{top}.tar.gz", packaging / "debian", scratch)
+def source_archive(made, packaging):
+    """The source: the commit's files (or, outside git, this tree's), its time stamp, its
+    version, and the RPM spec, for rpmbuild -ta."""
+    commit_files(ROOT, STAGE / made.top)
+    (STAGE / made.top / ".source-date-epoch").write_text(f"{made.seconds}\n")
+    (STAGE / made.top / ".release-version").write_text(f"{made.name}\n")
+    shutil.copy(packaging / "reports.spec", STAGE / made.top)
+    pack(made.top, ".tar.gz", made.seconds)
+
+
+def source_package(made, packaging, scratch):
+    """The Debian source package, whose upstream tarball is the source archive, and the .deb
+    of this machine, which dpkg-buildpackage builds from it as Debian does, in <scratch>.
+    Returns the names of the source package's files, and the .deb."""
+    files, tree = debian.source_package(DIST / f"{made.top}.tar.gz", packaging / "debian", scratch)
     for file in files:
         shutil.copy(scratch / file, DIST)
-    built[deb] = tree
-    libraries = {deb: None}
-    say(f"made the source package {files[0]} and, from it, {deb}")
-    #    Again in a bare root of this machine's suite, as Debian's build daemons build it: the
-    #    same files, with the same bytes, as the root has the suite's newest packages, which an
-    #    up-to-date machine has too.
-    if debian.can_make_roots():
-        bare = debian.bare_build(scratch, files, cache("build-roots"))
-        unlike = verify.differences(scratch / deb, bare, scratch / "compared")
-        if unlike:
-            raise Stop(
-                f"{deb}, built in a bare root, is not as built here: {' '.join(unlike)} (where"
-                " this machine's packages are older than its suite's, upgrade them)"
-            )
-        say(
-            f"{deb}: the same files, with the same bytes, from a bare root, where its"
-            " autopkgtest passed"
-        )
-    else:
+    say(f"made the source package {files[0]} and, from it, {files[3]}")
+    return files[:3], Built(files[3], tree)
+
+
+def rebuilt_bare(native, sources, scratch):
+    """The .deb again, built in a bare root of this machine's suite, as Debian's build daemons
+    build it: the same files, with the same bytes, as the root has the suite's newest
+    packages, which an up-to-date machine has too."""
+    deb = native.file
+    if not debian.can_make_roots():
         say(
             f"{deb}: not built again in a bare root, which mmdebstrap makes as root, or with"
             " newuidmap (package uidmap) and subordinate ids in /etc/subuid only"
         )
-    #    And for every other machine, cross-built, against its own Debian's C library.
-    for machine, (other, _) in others.items():
-        row = machines()[machine]
-        root = debian.c_library(row, verify.C_LIBRARIES)
-        built_deb, built[other] = debian.cross_package(scratch, files[0], row, root)
-        shutil.copy(built_deb, DIST)
-        libraries[other] = root
-        say(f"made {other} from {files[0]} with dpkg-buildpackage --host-arch={row['arch']}")
-
-    # 9. The RPMs, which rpmbuild -ta builds from the source archive's spec, as an RPM-based
-    #    distribution builds it, for this machine, and with --target, cross-built as the .debs
-    #    are, for the others; their packager is the packages' maintainer, and rpmlint finds
-    #    nothing in them or their source. rpmbuild records its folders in the source RPM, whose
-    #    digest the RPM carries, and takes no path with a space: it builds in a folder named by
-    #    the source archive's sum (and the machine), the same for the same commit, one build
-    #    there at a time.
-    maintainer = re.search(
-        r"^REPORTS_MAINTAINER:STRING=(.*)$",
-        (ROOT / "build" / "default" / "CMakeCache.txt").read_text(encoding="utf-8"),
-        re.MULTILINE,
-    )[1]
-    source_sum = sha256(DIST / f"{top}.tar.gz")[:16]
-    for machine, (its_deb, package) in {this_machine: (deb, rpm), **others}.items():
-        row = machines()[machine]
-        topdir = Path(tempfile.gettempdir()) / (
-            f"reports-rpmbuild-{source_sum}" + ("" if machine == this_machine else f"-{row['rpm']}")
+        return
+    bare = debian.bare_build(scratch, [*sources, deb])
+    unlike = verify.differences(scratch / deb, bare, scratch / "compared")
+    if unlike:
+        raise Stop(
+            f"{deb}, built in a bare root, is not as built here: {' '.join(unlike)} (where"
+            " this machine's packages are older than its suite's, upgrade them)"
         )
-        cross, environment = [], dict(os.environ)
-        if machine != this_machine:
-            cross = [
-                f"--target={row['rpm']}-linux",
-                f"--define=__strip {row['triple']}-strip",
-                f"--define=__objdump {row['triple']}-objdump",
-            ]
-            environment.update(
-                CMAKE_TOOLCHAIN_FILE=str(ROOT / "cmake" / "toolchains" / "linux-glibc.cmake"),
-                REPORTS_MACHINE=machine,
-            )
-        with open(f"{topdir}.lock", "w", encoding="utf-8") as lock:
-            fcntl.flock(lock, fcntl.LOCK_EX)
-            shutil.rmtree(topdir, ignore_errors=True)
-            topdir.mkdir()
-            run(
-                "rpmbuild",
-                "-ta",
-                "--nodeps",  # this machine's packages are dpkg's, which rpm does not see
-                "--noclean",  # the link maps of the build, for the bill of materials
-                *cross,
-                *(f"--define={macro}" for macro in RPM_MACROS),
-                f"--define=_topdir {topdir}",
-                f"--define=packager {maintainer}",
-                shutil.copy(DIST / f"{top}.tar.gz", topdir),
-                env=environment,
-            )
-            built_rpm = next((topdir / "RPMS").rglob(package))
-            shutil.copy(built_rpm, DIST)
-            maps = scratch / f"rpm-maps-{row['rpm']}"
-            shutil.copytree(topdir / "BUILD" / top / "rpm-build", maps, ignore=keep_maps)
-            built[package] = maps
-            libraries[package] = libraries[its_deb]
-            # rpmlint exits 0 on warnings: its summary tells.
-            findings = run(
-                "rpmlint",
-                "--config",
-                ROOT / "tools" / "rpmlint.toml",
-                built_rpm,
-                *(topdir / "SRPMS").glob("*.src.rpm"),
-                output=True,
-                check=False,
-            )
-            shutil.rmtree(topdir)
-        if " 0 errors, 0 warnings" not in findings:
-            raise Stop(f"rpmlint finds this in {package} and its source package:\n{findings}")
-        say(f"made {package} with rpmbuild -ta from {top}.tar.gz's spec")
-
-    # 10. The bill of materials: each file, what it holds, and the components that the links of
-    #    its programs took a part of.
-    sbom.write(
-        DIST / f"reports-{name}.spdx.json",
-        DIST,
-        name,
-        WORK / "sbom",
-        f"reports-{name}.tar.gz",
-        built,
-        files[:3],
-        libraries,
+    say(
+        f"{deb}: the same files, with the same bytes, from a bare root, where its"
+        " autopkgtest passed"
     )
 
-    shutil.rmtree(scratch)
 
-    # 11. The sums, in the form sha256sum -c reads.
+def cross_packages(made, sources, scratch):
+    """The .deb of every other machine, cross-built from the source package against its own
+    Debian's C library: {machine: its .deb}, in the machine table's order."""
+    this_machine = first_line("uname", "-m")
+    debs = {}
+    for machine, (deb, _) in packages(made.name).items():
+        if machine == this_machine:
+            continue
+        row = machines()[machine]
+        root = debian.c_library(row)
+        built_deb, tree = debian.cross_package(scratch, sources[0], row, root)
+        shutil.copy(built_deb, DIST)
+        debs[machine] = Built(deb, tree, root)
+        say(f"made {deb} from {sources[0]} with dpkg-buildpackage --host-arch={row['arch']}")
+    return debs
+
+
+def rpms(made, debs, scratch):
+    """The RPMs, which rpmbuild -ta builds from the source archive's spec, as an RPM-based
+    distribution builds it, for this machine, and with --target, cross-built as the .debs
+    are, for the others (<debs>, whose C library they load): in the order of <debs>."""
+    maintainer = facts()["maintainer"]
+    source_sum = sha256(DIST / f"{made.top}.tar.gz")[:16]
+    return [
+        rpm(made, machine, deb, scratch, maintainer=maintainer, source_sum=source_sum)
+        for machine, deb in debs.items()
+    ]
+
+
+def rpm(made, machine, deb, scratch, *, maintainer, source_sum):
+    """The RPM of <machine>, whose programs load the C library of its .deb, <deb>: its packager
+    is the packages' maintainer, and rpmlint finds nothing in it or its source."""
+    package = packages(made.name)[machine][1]
+    row = machines()[machine]
+    native = machine == first_line("uname", "-m")
+    # rpmbuild records its folders in the source RPM, whose digest the RPM carries, and takes
+    # no path with a space: it builds in a fixed folder of /tmp (tempfile's), named by the
+    # source archive's sum (and the machine), the same for the same commit, one build there at
+    # a time.
+    topdir = Path(tempfile.gettempdir()) / (
+        f"reports-rpmbuild-{source_sum}" + ("" if native else f"-{row['rpm']}")
+    )
+    cross, environment = [], dict(os.environ)
+    if not native:
+        cross = [
+            f"--target={row['rpm']}-linux",
+            f"--define=__strip {row['triple']}-strip",
+            f"--define=__objdump {row['triple']}-objdump",
+        ]
+        environment.update(
+            CMAKE_TOOLCHAIN_FILE=str(ROOT / "cmake" / "toolchains" / "linux-glibc.cmake"),
+            REPORTS_MACHINE=machine,
+        )
+    with open(f"{topdir}.lock", "w", encoding="utf-8") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        shutil.rmtree(topdir, ignore_errors=True)
+        topdir.mkdir()
+        run(
+            "rpmbuild",
+            "-ta",
+            "--nodeps",  # this machine's packages are dpkg's, which rpm does not see
+            "--noclean",  # the link maps of the build, for the bill of materials
+            *cross,
+            *(f"--define={macro}" for macro in RPM_MACROS),
+            f"--define=_topdir {topdir}",
+            f"--define=packager {maintainer}",
+            shutil.copy(DIST / f"{made.top}.tar.gz", topdir),
+            env=environment,
+        )
+        built_rpm = next((topdir / "RPMS").rglob(package))
+        shutil.copy(built_rpm, DIST)
+        maps = scratch / f"rpm-maps-{row['rpm']}"
+        shutil.copytree(topdir / "BUILD" / made.top / "rpm-build", maps, ignore=keep_maps)
+        findings = rpmlint(built_rpm, *(topdir / "SRPMS").glob("*.src.rpm"))
+        shutil.rmtree(topdir)
+    if " 0 errors, 0 warnings" not in findings:
+        raise Stop(f"rpmlint finds this in {package} and its source package:\n{findings}")
+    say(f"made {package} with rpmbuild -ta from {made.top}.tar.gz's spec")
+    return Built(package, maps, deb.c_library)
+
+
+def rpmlint(*files):
+    """What rpmlint finds in <files>, and its summary, which tells: it exits 0 on warnings."""
+    return run(
+        "rpmlint",
+        "--config",
+        ROOT / "tools" / "rpmlint.toml",
+        *files,
+        output=True,
+        check=False,
+    )
+
+
+def bill(made, sources, built):
+    """The bill of materials: each file, what it holds, and the components that the links of
+    its programs took a part of."""
+    sbom.write(
+        sbom=DIST / f"{made.top}.spdx.json",
+        dist=DIST,
+        version=made.name,
+        scratch=WORK / "sbom",
+        source=f"{made.top}.tar.gz",
+        sources=sources,
+        built=built,
+    )
+
+
+def sums():
+    """The sums, in the form sha256sum -c reads."""
     files = sorted(entry.name for entry in DIST.iterdir())
     (DIST / "SHA256SUMS").write_text("".join(f"{sha256(DIST / file)}  {file}\n" for file in files))
 
-    # 12. The signature of the sums, by the release's key, which verifies it then.
-    keyring = None
-    if signing_key:
-        signature.sign(DIST / "SHA256SUMS", signing_key, seconds)
-        keyring = WORK / "keyring.gpg"
-        signature.public_key(signing_key, keyring)
-        say(f"signed SHA256SUMS with the key {signing_key}")
-    else:
+
+def signed(made, signing_key):
+    """The signature of the sums, by the release's key; returns the keyring of its public key,
+    which the verification checks it against, or None where nothing is signed."""
+    if not signing_key:
         say("SHA256SUMS is not signed: no --signing-key")
-
-    # 13. dist/ as users get it (but with --no-verify).
-    if verifies:
-        verify.main(DIST, keyring=keyring)
-    else:
-        say("dist/ is not verified: --no-verify, for a release to compare with a verified one")
-
-    # 14. The Linux archives' programs on their machines' own Debian kernels.
-    if boots:
-        boot.boot(DIST, 600)
+        return None
+    signature.sign(DIST / "SHA256SUMS", signing_key, made.seconds)
+    keyring = WORK / "keyring.gpg"
+    signature.public_key(signing_key, keyring)
+    say(f"signed SHA256SUMS with the key {signing_key}")
+    return keyring

@@ -65,12 +65,12 @@ def licence_list():
     return json.loads(LICENCES.read_text(encoding="utf-8"))
 
 
-def write(sbom, dist, version, scratch, source, built, sources=(), libraries=None):
+def write(*, sbom, dist, version, scratch, source, sources=(), built=()):
     """Writes <sbom> for the source archive <source>, the other files of the source, <sources>
-    (the Debian source package's), and each binary file of <built>, a dict of the file's name
-    and the build tree whose link maps (<program>.map) made its programs. <libraries> names,
-    for each package of another machine, the root of the C library that its programs load
-    (debian.c_library); a package of this machine's loads this machine's."""
+    (the Debian source package's), and each binary file of <built>, records (make.Built) of
+    its name, the build tree whose link maps (<program>.map) made its programs, and the root
+    of the C library that its programs load (debian.c_library), or None where they load this
+    machine's (a package of this machine's, or an archive, whose programs load none)."""
     created = datetime.fromtimestamp(int(os.environ["SOURCE_DATE_EPOCH"]), timezone.utc)
     project = "SPDXRef-Package-reports"
     packages = [
@@ -101,12 +101,12 @@ def write(sbom, dist, version, scratch, source, built, sources=(), libraries=Non
     # The C library that the packages' programs are linked against, not a part of them.
     native = os.path.realpath(first_line("gcc", "-print-file-name=libc.so.6"))
 
-    def libc(file):
-        root = (libraries or {}).get(file)
+    def libc(root):
         return components.Component(*debian.owner(debian.c_library_file(root) if root else native))
 
     source_id = spdx_id("Package", source)
-    for file, tree in {source: None, **dict.fromkeys(sources), **built}.items():
+    described = [(file, None, None) for file in (source, *sources)]
+    for file, tree, c_library in described + [(b.file, b.tree, b.c_library) for b in built]:
         package_id = spdx_id("Package", file)
         relationships.append((package_id, "PACKAGE_OF", project))
         licences = ["MIT"]
@@ -129,7 +129,7 @@ def write(sbom, dist, version, scratch, source, built, sources=(), libraries=Non
                         for part in components.linked([Path(tree, f"{program}.map")])
                     ]
                     if re.search(r"\.(deb|rpm)$", file):
-                        parts.append((libc(file), "DYNAMIC_LINK"))
+                        parts.append((libc(c_library), "DYNAMIC_LINK"))
                     for part, link in parts:
                         component = spdx_id("Package", f"{part.name}-{part.version}-{part.arch}")
                         entry = found.setdefault(component, (part, []))
