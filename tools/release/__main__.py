@@ -30,37 +30,22 @@ import make  # noqa: E402
 import verify  # noqa: E402
 from common import ROOT, Stop, changed_releases  # noqa: E402
 
-DIST = {"nargs": "?", "default": ROOT / "dist", "help": "the release files' folder (dist/)"}
+DIST = (
+    ["dist"],
+    {"nargs": "?", "default": ROOT / "dist", "help": "the release files' folder (dist/)"},
+)
 
 
-def main():
-    parser = argparse.ArgumentParser(
-        prog="python3 tools/release",
-        description=__doc__,
-        formatter_class=argparse.RawDescriptionHelpFormatter,
-    )
-    commands = parser.add_subparsers(dest="command", required=True, metavar="COMMAND")
+def flag(name, text):
+    return [name], {"action": "store_true", "help": text}
 
-    def command(name, module, *arguments):
-        sub = commands.add_parser(
-            name,
-            help=module.__doc__.split("\n")[0],
-            description=inspect.cleandoc(module.__doc__),
-            formatter_class=argparse.RawDescriptionHelpFormatter,
-        )
-        for flags, options in arguments:
-            sub.add_argument(*flags, **options)
 
-    command(
+# Each command: its name, the module or function whose docstring describes it, and its options.
+COMMANDS = [
+    (
         "make",
         make,
-        (
-            ["--snapshot"],
-            {
-                "action": "store_true",
-                "help": "make a snapshot of a commit that is not the version's release",
-            },
-        ),
+        flag("--snapshot", "make a snapshot of a commit that is not the version's release"),
         (
             ["--signing-key"],
             {
@@ -68,34 +53,24 @@ def main():
                 "help": "sign SHA256SUMS with this key of gpg's, as a release must be",
             },
         ),
-        (
-            ["--unsigned"],
-            {
-                "action": "store_true",
-                "help": "sign nothing, even a release: for a rebuild to compare with a signed one",
-            },
+        flag(
+            "--unsigned", "sign nothing, even a release: for a rebuild to compare with a signed one"
         ),
-        (
-            ["--no-boot"],
-            {
-                "action": "store_true",
-                "help": "boot no kernel: a release made again"
-                " from the same commit, whose bytes are the same, needs no new boots",
-            },
+        flag(
+            "--no-boot",
+            "boot no kernel: a release made again"
+            " from the same commit, whose bytes are the same, needs no new boots",
         ),
-        (
-            ["--no-verify"],
-            {
-                "action": "store_true",
-                "help": "verify nothing: a release made again only to be compared, byte for"
-                " byte, with one that was verified, needs no new verification",
-            },
+        flag(
+            "--no-verify",
+            "verify nothing: a release made again only to be compared, byte for"
+            " byte, with one that was verified, needs no new verification",
         ),
-    )
-    command(
+    ),
+    (
         "verify",
         verify,
-        (["dist"], DIST),
+        DIST,
         (
             ["--keyring"],
             {
@@ -103,13 +78,7 @@ def main():
                 "help": "check SHA256SUMS.asc against this keyring's keys (by default KEYS)",
             },
         ),
-        (
-            ["--rebuild"],
-            {
-                "action": "store_true",
-                "help": "make the release again from dist/'s source archive, and compare",
-            },
-        ),
+        flag("--rebuild", "make the release again from dist/'s source archive, and compare"),
         (
             ["--part"],
             {
@@ -120,46 +89,77 @@ def main():
                 "help": "run this part only (it may repeat): one of %(choices)s",
             },
         ),
-    )
-    command(
+    ),
+    (
         "boot",
         boot,
-        (["dist"], DIST),
+        DIST,
         (["--seconds"], {"type": int, "default": 600, "help": "how long a boot may take (600)"}),
-    )
-    command("changelog", changed_releases)
-    command(
+    ),
+    ("changelog", changed_releases),
+    (
         "lacking",
         make.lacking,
-        (["--all"], {"action": "store_true", "help": "every package of tools/packages.txt"}),
+        flag("--all", "every package of tools/packages.txt"),
+    ),
+]
+
+
+def parser():
+    """The command line's parser: a sub-command of each of COMMANDS, described by its module's
+    docstring."""
+    top = argparse.ArgumentParser(
+        prog="python3 tools/release",
+        description=__doc__,
+        formatter_class=argparse.RawDescriptionHelpFormatter,
     )
-    arguments = parser.parse_args()
+    commands = top.add_subparsers(dest="command", required=True, metavar="COMMAND")
+    for name, module, *options in COMMANDS:
+        sub = commands.add_parser(
+            name,
+            help=module.__doc__.split("\n")[0],
+            description=inspect.cleandoc(module.__doc__),
+            formatter_class=argparse.RawDescriptionHelpFormatter,
+        )
+        for flags, settings in options:
+            sub.add_argument(*flags, **settings)
+    return top
+
+
+def command(arguments):
+    """Runs the command that <arguments> name."""
+    if arguments.command == "make":
+        make.release(
+            snapshot=arguments.snapshot,
+            boots=not arguments.no_boot,
+            signing_key=arguments.signing_key,
+            unsigned=arguments.unsigned,
+            verifies=not arguments.no_verify,
+        )
+    elif arguments.command == "verify":
+        verify.main(
+            arguments.dist,
+            keyring=arguments.keyring,
+            parts=tuple(arguments.part),
+            rebuild=arguments.rebuild,
+        )
+    elif arguments.command == "boot":
+        boot.boot(arguments.dist, arguments.seconds)
+    elif arguments.command == "changelog":
+        changed_releases()
+    else:
+        purposes = ("all",) if arguments.all else ("needed", "release")
+        for package in make.lacking(purposes):
+            print(package)
+
+
+def main():
+    line = parser()
+    arguments = line.parse_args()
     try:
-        if arguments.command == "make":
-            make.release(
-                snapshot=arguments.snapshot,
-                boots=not arguments.no_boot,
-                signing_key=arguments.signing_key,
-                unsigned=arguments.unsigned,
-                verifies=not arguments.no_verify,
-            )
-        elif arguments.command == "verify":
-            verify.main(
-                arguments.dist,
-                keyring=arguments.keyring,
-                parts=tuple(arguments.part),
-                rebuild=arguments.rebuild,
-            )
-        elif arguments.command == "boot":
-            boot.boot(arguments.dist, arguments.seconds)
-        elif arguments.command == "changelog":
-            changed_releases()
-        else:
-            purposes = ("all",) if arguments.all else ("needed", "release")
-            for package in make.lacking(purposes):
-                print(package)
+        command(arguments)
     except Stop as error:
-        sys.exit(f"{parser.prog} {arguments.command}: {error}")
+        sys.exit(f"{line.prog} {arguments.command}: {error}")
 
 
 main()

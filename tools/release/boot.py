@@ -30,6 +30,7 @@ from dataclasses import dataclass
 from pathlib import Path
 
 import debian
+import verify
 from common import (
     ROOT,
     Stop,
@@ -181,8 +182,16 @@ class Boot:
     command: list
 
 
-def boot(dist, seconds):
+def boot(dist, seconds, *, vetted=False):
+    """Boots the programs of <dist>'s Linux archives; where no verification has <vetted> it,
+    only once its signature, its sums and every part of the verification that only reads it
+    have passed, as the boots run its programs."""
     dist = Path(dist).resolve()
+    failures = [] if vetted else verify.vet(dist)
+    if failures:
+        raise Stop(
+            f"{dist} is not booted, as it fails the verification:\n  " + "\n  ".join(failures)
+        )
     os.environ["SOURCE_DATE_EPOCH"] = str(epoch())
     name, _ = version(ROOT, epoch())
     cases = [case for case in facts()["cases"] if not case["requires"]]

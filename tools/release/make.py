@@ -223,7 +223,7 @@ def release(*, snapshot, boots, signing_key=None, unsigned=False, verifies=True)
     else:
         say("dist/ is not verified: --no-verify, for a release to compare with a verified one")
     if boots:  # the Linux archives' programs on their machines' own Debian kernels
-        boot.boot(DIST, 600)
+        boot.boot(DIST, 600, vetted=verifies)
 
 
 def committed():

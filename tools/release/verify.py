@@ -58,7 +58,6 @@ import check_bill
 import check_contents
 import check_files
 import check_packages
-from check_packages import C_LIBRARIES  # noqa: F401 (make.py's)
 import check_runs
 from common import (
     ROOT,
@@ -247,6 +246,12 @@ def check(dist, *, keyring=None, parts=(), rebuild=False):
     """The failures that verify finds in <dist>, [] where it finds none."""
     options = Options(Path(dist), keyring and Path(keyring), rebuild, tuple(parts))
     return Verification(options)()
+
+
+def vet(dist, *, keyring=None):
+    """The failures of <dist>'s signature, sums and every part that only reads it: what must
+    pass before anything that it carries runs."""
+    return check(dist, keyring=keyring, parts=[part.name for part in PARTS if part.stage == "read"])
 
 
 def main(dist, *, keyring=None, parts=(), rebuild=False):
