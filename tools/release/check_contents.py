@@ -7,6 +7,7 @@ import gzip
 import re
 import shutil
 
+from check_source import made
 from common import facts, files_below, listed, machines, overview_pages, shipped_readme, windows
 
 
@@ -76,23 +77,61 @@ def contents(v):
             same(v, f"{v.top('source')}.tar.gz: {file}", source / file, v.commit / file)
 
 
+# The lines that begin a section of an RPM spec, which rpm reads up to the next.
+SPEC_SECTION = re.compile(
+    r"^%(package|description|prep|generate_buildrequires|conf|build|install|check|clean"
+    r"|pre|post|preun|postun|pretrans|posttrans|preuntrans|postuntrans|verifyscript"
+    r"|(?:trans)?filetrigger(?:in|un|postun)?|trigger(?:in|un|postun|prein)?|files"
+    r"|changelog|sepolicy|patchlist|sourcelist|end)(\s.*)?$"
+)
+
+
+def spec_sections(text):
+    """[(the line that begins it, its lines)] of each section of an RPM spec's <text>, the
+    first the preamble, whose line is "preamble"."""
+    sections = [("preamble", [])]
+    for line in text.split("\n"):
+        if SPEC_SECTION.match(line):
+            sections.append((line, []))
+        else:
+            sections[-1][1].append(line)
+    return sections
+
+
 def spec(v, spec_file):
     """Fails unless the source archive's RPM spec is packaging/reports.spec.in as the build
-    makes it: of the release's version, built and installed with cmake, tested in %check."""
+    fills it in (cmake/source-package.cmake), line for line: of the release's version, its
+    description and its changelog, and nothing beside."""
     if not spec_file.exists():
         return  # the listing of the source names it
     text = spec_file.read_text(encoding="utf-8")
-    template = (v.commit / "packaging" / "reports.spec.in").read_text(encoding="utf-8")
     archive = f"{v.top('source')}.tar.gz"
+    before = len(v.failures)
     version = re.search(r"^Version: +(.*)$", text, re.MULTILINE)
     if not version or version[1] != v.version:
         v.fail(f"{archive}: reports.spec's Version is not {v.version}")
-    for section in re.findall(r"^%[a-z]+$", template, re.MULTILINE):
-        body = re.search(rf"^{section}\n((?:(?!%[a-z]+\n).*\n)*)", template, re.MULTILINE)
-        if body and "@" in body[1]:
-            continue  # made of the version's data: the description, the changelog
-        if section not in text.split("\n") or (body and body[1] not in text):
+    # The version's line is the check's before, which names it.
+    found = spec_sections(re.sub(r"^Version: .*\n", "", text, count=1, flags=re.MULTILINE))
+    made_text = made(v).spec.read_text(encoding="utf-8")
+    wanted = spec_sections(re.sub(r"^Version: .*\n", "", made_text, count=1, flags=re.MULTILINE))
+    v.differ(
+        f"{archive}: reports.spec's sections, beside packaging/reports.spec.in's",
+        [line for line, _ in found],
+        [line for line, _ in wanted],
+    )
+    if found[0] != wanted[0]:
+        v.differ(
+            f"{archive}: reports.spec's preamble, beside packaging/reports.spec.in's as the build"
+            " fills it",
+            found[0][1],
+            wanted[0][1],
+        )
+    bodies = dict(found[1:])
+    for section, body in wanted[1:]:
+        if section in bodies and bodies[section] != body:
             v.fail(f"{archive}: reports.spec's {section} is not packaging/reports.spec.in's")
+    if len(v.failures) == before and text != made_text:
+        v.fail(f"{archive}: reports.spec is not packaging/reports.spec.in as the build fills it")
 
 
 def same(v, what, shipped, expected):

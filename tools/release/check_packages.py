@@ -1,32 +1,24 @@
 # SPDX-FileCopyrightText: 2026 The reports authors
 # SPDX-License-Identifier: MIT
-"""verify's parts of the packages: what each machine's .deb and .rpm hold and say, and the
-Debian source package, which only read them; and the installs of the other machines' packages,
-which run dpkg and rpm on them, and so come after every part that only reads."""
+"""verify's part of the packages: what each machine's .deb and .rpm hold and say, member for
+member and field for field, as the build makes them, which only reads them; and the installs of
+the other machines' packages, which run dpkg and rpm on them, and so come after every part that
+only reads."""
 
 import functools
-import gzip
+import hashlib
 import io
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import tarfile
 from pathlib import Path
 
 import debian
-from common import (
-    cache,
-    facts,
-    files_below,
-    machines,
-    members,
-    run,
-    say,
-    sha256,
-    source_package,
-    test_script,
-)
+from check_source import copyright_of, described, made, member_path, stanzas
+from common import cache, facts, machines, members, run, say, test_script
 
 # The C libraries of the other machines' packages, which make.py fetches (debian.c_library).
 C_LIBRARIES = cache("c-libraries")
@@ -36,6 +28,42 @@ LOCALES = {"cs": "cs_CZ.UTF-8"}
 DEB_SCRIPTS = ("preinst", "postinst", "prerm", "postrm", "config", "triggers")
 DEB_CONTROL = ["control", "md5sums"]
 RPM_SCRIPTS = ("--scripts", "--triggers", "--filetriggers")
+# The fields of a .deb's control file that checks of their own name.
+DEB_OWN_FIELDS = ("Package", "Version", "Architecture")
+# A .deb's members, as dpkg-deb builds it: the format's version, then the control area and the
+# files, each a tarball that dpkg-deb may compress.
+DEB_AR = r"debian-binary control\.tar(\.(gz|xz|zst))? data\.tar(\.(gz|xz|zst))?"
+# What the header of an .rpm says beside its name, version, release and machine, which rpmbuild
+# takes from the spec, as rpmspec reads it, and the packager, which make.py defines.
+RPM_TAGS = (
+    "EPOCH",
+    "SUMMARY",
+    "DESCRIPTION",
+    "LICENSE",
+    "GROUP",
+    "URL",
+    "VENDOR",
+    "DISTRIBUTION",
+    "PACKAGER",
+    "PREFIXES",
+    "PROVIDENEVRS",
+    "CONFLICTNEVRS",
+    "OBSOLETENEVRS",
+    "RECOMMENDNEVRS",
+    "SUGGESTNEVRS",
+    "SUPPLEMENTNEVRS",
+    "ENHANCENEVRS",
+    "CHANGELOGTIME",
+    "CHANGELOGNAME",
+    "CHANGELOGTEXT",
+)
+# What rpmbuild requires of the rpm that installs any package it builds that uses no other
+# feature of rpm's (such as file capabilities or scriptlets).
+RPMLIB = (
+    "rpmlib(CompressedFileNames) <= 3.0.4-1",
+    "rpmlib(FileDigests) <= 4.6.0-1",
+    "rpmlib(PayloadFilesHavePrefix) <= 4.0-1",
+)
 
 
 def version_key(text):
@@ -43,17 +71,32 @@ def version_key(text):
 
 
 def glibc_needed(folder):
-    """The newest GLIBC_ version that a program in <folder> needs of the C library."""
+    """The newest GLIBC_ version that a program in <folder> needs of the C library; a file
+    that readelf cannot read needs none (the members' check names it)."""
     versions = ["0"]
     for program in sorted(Path(folder).iterdir()):
-        needs = run("readelf", "--version-info", "--wide", program, output=True)
+        needs = run(
+            "readelf",
+            "--version-info",
+            "--wide",
+            program,
+            output=True,
+            check=False,
+            stderr=subprocess.DEVNULL,
+        )
         versions += re.findall(r"Name: GLIBC_([0-9.]+)", needs)
     return max(versions, key=version_key)
 
 
-# Each machine's .deb and .rpm hold exactly their files, and no maintainer script, and their
-# fields name the package, its version, its machine and the dependency on the C library, at
-# least of the version that its programs need.
+def executable(path):
+    """Whether the build installs <path>, under the prefix, as a program (install(PROGRAMS))."""
+    return path in [f"bin/{program}" for program in facts()["programs"]]
+
+
+# Each machine's .deb and .rpm hold exactly their files, each of its kind, mode and owner, and
+# no maintainer script, and their fields are those that the build gives them: the package, its
+# version, its machine, the dependency on the C library, at least of the version that its
+# programs need, and all else as debian/control and the spec say.
 def packages(v):
     for machine, (deb_name, rpm_name) in v.packages_of.items():
         row = machines()[machine]
@@ -65,18 +108,20 @@ def packages(v):
             rpm_package(v, rpm, row)
 
 
+def tar_of(deb, which):
+    """The members of <deb>'s control area (--ctrl-tarfile) or files (--fsys-tarfile), each
+    (its TarInfo, its bytes or None)."""
+    data = subprocess.run(["dpkg-deb", which, deb], check=True, stdout=subprocess.PIPE).stdout
+    with tarfile.open(fileobj=io.BytesIO(data)) as archive:
+        return [
+            (info, archive.extractfile(info).read() if info.isreg() else None) for info in archive
+        ]
+
+
 def deb_package(v, deb, machine):
-    listing = run("dpkg-deb", "--contents", deb, output=True)
-    files = sorted(re.findall(r"^-.* \./usr/(.+)$", listing, re.MULTILINE))
-    v.differ(f"{deb.name}, beside what it must hold", files, members("deb"))
-    control = control_area(deb)
-    scripts = [name for name in control if name in DEB_SCRIPTS]
-    if scripts:
-        v.fail(
-            f"{deb.name}: its control area holds the maintainer scripts [{', '.join(scripts)}],"
-            " which the project's packages never have: nothing of it is installed"
-        )
-    v.differ(f"{deb.name}'s control area, beside what it must hold", control, DEB_CONTROL)
+    ar_members(v, deb)
+    files = deb_members(v, deb)
+    control = control_area(v, deb)
     for field, pattern in (
         ("Package", "^reports$"),
         ("Version", f"^{re.escape(v.version)}-1$"),
@@ -86,13 +131,15 @@ def deb_package(v, deb, machine):
         value = debian.fields(deb, field)[0]
         if not re.search(pattern, value):
             v.fail(f"{deb.name}: its field {field} is [{value}], not as {pattern} says")
+    depends = debian.fields(deb, "Depends")[0]
+    least = re.search(r"(?:^|, )libc6 \(>= ([0-9.]+)[^)]*\)", depends)
+    if "control" in control:
+        control_file(v, deb, machine, control, files, least=least and least[1])
     folder = v.folder(deb.name, "usr", "bin")
     if not folder:
         return
     # The C library that it depends on is one that has every version its programs need.
     needed = glibc_needed(folder)
-    depends = debian.fields(deb, "Depends")[0]
-    least = re.search(r"(?:^|, )libc6 \(>= ([0-9.]+)[^)]*\)", depends)
     if not least or version_key(least[1]) < version_key(needed):
         v.fail(
             f"{deb.name} depends on [{depends}], but its programs need glibc {needed}"
@@ -100,24 +147,177 @@ def deb_package(v, deb, machine):
         )
 
 
-def control_area(deb):
-    """The names of the files in <deb>'s control area, sorted."""
-    data = subprocess.run(
-        ["dpkg-deb", "--ctrl-tarfile", deb], check=True, stdout=subprocess.PIPE
-    ).stdout
-    with tarfile.open(fileobj=io.BytesIO(data)) as area:
-        names = [entry.name.removeprefix("./") for entry in area.getmembers()]
-    return sorted(name for name in names if name not in (".", ""))
+def ar_members(v, deb):
+    """Fails unless <deb>, an ar archive, holds what dpkg-deb builds: debian-binary, of the
+    format 2.0, the control area and the files, nothing beside."""
+    data, names, at, version = deb.read_bytes(), [], 8, b""
+    while data.startswith(b"!<arch>\n") and at + 60 <= len(data):
+        size = int(data[at + 48 : at + 58].decode(errors="replace").strip() or "0")
+        names.append(data[at : at + 16].decode(errors="replace").strip().rstrip("/"))
+        if names[-1] == "debian-binary":
+            version = data[at + 60 : at + 60 + size]
+        at += 60 + size + size % 2
+    if not re.fullmatch(DEB_AR, " ".join(names)) or version != b"2.0\n":
+        v.fail(
+            f"{deb.name}: its ar members are [{', '.join(names)}], debian-binary saying"
+            f" {version!r}, not debian-binary (2.0), control.tar and data.tar as dpkg-deb"
+            " builds them"
+        )
+
+
+def deb_members(v, deb):
+    """Fails unless <deb>'s files are what it must hold, and each member, a folder of them
+    too, is of the kind, mode and owner that the build gives it: root's, a program 755, all
+    else 644. Returns its members, {TarInfo: bytes}, or None where they are not the build's.
+    """
+    entries = tar_of(deb, "--fsys-tarfile")
+    paths = [member_path(info) for info, _ in entries]
+    found = sorted(
+        path.removeprefix("./usr/")
+        for (info, _), path in zip(entries, paths)
+        if info.isreg() and path.startswith("./usr/")
+    )
+    v.differ(f"{deb.name}, beside what it must hold", found, members("deb"))
+    named = set(found) ^ set(members("deb"))  # the check before names these
+    wanted = {"./": "drwxr-xr-x root/root 0/0 ./"}
+    for path in members("deb"):
+        parts = f"./usr/{path}".split("/")
+        for depth in range(2, len(parts)):
+            folder = "/".join(parts[:depth]) + "/"
+            wanted[folder] = f"drwxr-xr-x root/root 0/0 {folder}"
+        mode = "rwxr-xr-x" if executable(path) else "rw-r--r--"
+        if path not in named:
+            wanted[f"./usr/{path}"] = f"-{mode} root/root 0/0 ./usr/{path}"
+    shown = [
+        described(info, path)
+        for (info, _), path in zip(entries, paths)
+        if not (info.isreg() and path.removeprefix("./usr/") in named)
+    ]
+    before = len(v.failures)
+    v.differ(
+        f"{deb.name}'s members, of their kinds, modes and owners, as the build makes them",
+        shown,
+        list(wanted.values()),
+    )
+    whole = len(v.failures) == before and not named
+    return {info: data for info, data in entries} if whole else None
+
+
+def control_area(v, deb):
+    """Fails unless <deb>'s control area holds only what dh_builddeb puts there, no maintainer
+    script, each member root's, 644 (a folder 755). Returns {name: bytes} of its files."""
+    entries = tar_of(deb, "--ctrl-tarfile")
+    files = {member_path(info).removeprefix("./"): data for info, data in entries}
+    files = {name: data for name, data in files.items() if name}
+    scripts = [name for name in sorted(files) if name in DEB_SCRIPTS]
+    if scripts:
+        v.fail(
+            f"{deb.name}: its control area holds the maintainer scripts [{', '.join(scripts)}],"
+            " which the project's packages never have: nothing of it is installed"
+        )
+    v.differ(f"{deb.name}'s control area, beside what it must hold", sorted(files), DEB_CONTROL)
+    v.differ(
+        f"{deb.name}'s control area's members, of their kinds, modes and owners",
+        [
+            described(info, member_path(info))
+            for info, _ in entries
+            if member_path(info).removeprefix("./") in ["", *DEB_CONTROL]
+        ],
+        ["drwxr-xr-x root/root 0/0 ./"]
+        + [f"-rw-r--r-- root/root 0/0 ./{name}" for name in DEB_CONTROL if name in files],
+    )
+    return files
+
+
+def installed_size(files):
+    """The Installed-Size that dpkg-gencontrol gives a package of <files> ({TarInfo: bytes}):
+    a KiB for each member but a regular file or link, which counts its size in KiB, rounded
+    up, and a hard link, which counts as its file; and one for DEBIAN/, which the package's
+    build folder holds when dh_gencontrol runs."""
+    kib = 1
+    for info in files:
+        if info.isreg() or info.issym():
+            kib += -(-info.size // 1024)
+        elif not info.islnk():
+            kib += 1
+    return kib
+
+
+def shlibs(v, deb, depends):
+    """What dpkg-shlibdeps makes of <deb>'s programs: a dependency on the package of each
+    library that they need, named by Debian's policy for its soname (libc.so.6: libc6,
+    libgcc_s.so.1: libgcc-s1), at least of a version that <depends> may give, sorted."""
+    folder = v.folder(deb.name, "usr", "bin")
+    sonames = set()
+    for program in sorted(folder.iterdir()) if folder else []:
+        dynamic = run("readelf", "--dynamic", "--wide", program, output=True, check=False)
+        sonames.update(re.findall(r"\(NEEDED\) +Shared library: \[(.+?)\]", dynamic))
+    least = dict(re.findall(r"(?:^|, )(\S+) \(>= ([^()\s]+)\)(?=, |$)", depends))
+    names = set()
+    for soname in sonames:
+        name, _, number = soname.partition(".so.")
+        name = name.replace("_", "-").lower()
+        names.add(f"{name}-{number}" if name[-1].isdigit() else f"{name}{number}")
+    return ", ".join(f"{name} (>= {least.get(name, '?')})" for name in sorted(names))
+
+
+def control_file(v, deb, machine, control, files, *, least):
+    """Fails unless <deb>'s control file is what dpkg-gencontrol makes of the build's
+    debian/control and debian/changelog, with the Installed-Size of its files and the
+    dependencies that dpkg-shlibdeps makes (where the check of the C library's passes), and its
+    md5sums what dh_md5sums makes of its files."""
+    found = stanzas(control["control"].decode("utf-8", errors="replace"))[0]
+    depends = shlibs(v, deb, found.get("Depends", "")) if least else found.get("Depends", "")
+    # Where the files are not the build's, their check names them, not their size and sums.
+    size = installed_size(files) if files is not None else found.get("Installed-Size", "")
+    text = run(
+        "dpkg-gencontrol",
+        f"-c{made(v).packaging / 'control'}",
+        f"-l{made(v).packaging / 'changelog'}",
+        "-O",
+        f"-Vshlibs:Depends={depends}",
+        "-Vmisc:Depends=",
+        f"-VInstalled-Size={size}",
+        cwd=v.scratch,
+        output=True,
+        env={**os.environ, "DEB_HOST_ARCH": machine["arch"]},
+    )
+    wanted = stanzas(text)[0]
+    for name in DEB_OWN_FIELDS:
+        found.pop(name, None)
+        wanted.pop(name, None)
+    v.differ(
+        f"{deb.name}'s control fields, beside those that dpkg-gencontrol makes", [*found], [*wanted]
+    )
+    for name in [name for name in wanted if name in found and found[name] != wanted[name]]:
+        v.fail(
+            f"{deb.name}: its field {name} is [{found[name]}], not [{wanted[name]}], which"
+            " dpkg-gencontrol makes of the build's debian/control and of its files"
+        )
+    if files is None:
+        return
+    sums = sorted(
+        (member_path(info).removeprefix("./"), hashlib.md5(data).hexdigest())
+        for info, data in files.items()
+        if info.isreg()
+    )
+    if control.get("md5sums") != "".join(f"{md5}  {path}\n" for path, md5 in sums).encode():
+        v.fail(f"{deb.name}: its md5sums are not those of its files, as dh_md5sums makes them")
 
 
 def rpm_query(rpm, *options):
     return run("rpm", "--query", "--package", *options, rpm, output=True)
 
 
+# An .rpm's files: each one's kind and mode, owner, flags, capabilities, link, size and path.
+RPM_FILES = (
+    "[%{FILEMODES:perms}\t%{FILEUSERNAME}/%{FILEGROUPNAME}\t%{FILEFLAGS:fflags}\t%{FILECAPS}"
+    "\t%{FILELINKTOS}\t%{FILESIZES}\t%{FILENAMES}\n]"
+)
+
+
 def rpm_package(v, rpm, machine):
-    listing = rpm_query(rpm, "--queryformat", "[%{FILEMODES:perms} %{FILENAMES}\n]")
-    files = sorted(re.findall(r"^-.* /usr/(.+)$", listing, re.MULTILINE))
-    v.differ(f"{rpm.name}, beside what it must hold", files, members("rpm"))
+    rows = rpm_members(v, rpm)
     for option in RPM_SCRIPTS:
         scripts = rpm_query(rpm, option).strip()
         if scripts:
@@ -129,6 +329,7 @@ def rpm_package(v, rpm, machine):
     wanted = f"reports {v.version} 1 {machine['rpm']}"
     if header != wanted:
         v.fail(f"{rpm.name}: its header says [{header}], not [{wanted}]")
+    rpm_header(v, rpm, machine, rows)
     folder = v.folder(rpm.name, "usr", "bin")
     if not folder:
         return
@@ -139,90 +340,132 @@ def rpm_package(v, rpm, machine):
             f"{rpm.name} requires no C library with GLIBC_{needed}, which its programs"
             f" need (readelf --version-info): {requires}"
         )
+    rpm_requires(v, rpm, machine, folder, requires)
+    copyright_of(v, rpm.name)
 
 
-# The Debian source package: what its .dsc says, its upstream tarball, its packaging, and
-# the .deb's changelog, which its debian/changelog is.
-def debian_source(v):
-    dsc, packaging, orig = (v.file(name) for name in source_package(v.version))
-    if not (dsc and packaging and orig):
-        return
-    version, format_ = debian.fields_of(dsc, "Version", "Format")
-    if version != f"{v.version}-1" or format_ != "3.0 (quilt)":
-        v.fail(
-            f"{dsc.name}: its version is [{version}] and format [{format_}], not"
-            f" {v.version}-1 and 3.0 (quilt)"
-        )
-    text = dsc.read_text(encoding="utf-8")
-    listed_sums = re.search(r"^Checksums-Sha256:\n((?: .+\n)+)", text, re.MULTILINE)
-    found = sorted(listed_sums[1].split("\n")[:-1]) if listed_sums else []
-    wanted = sorted(
-        f" {sha256(path)} {path.stat().st_size} {path.name}" for path in (packaging, orig)
+@functools.cache
+def rpm_eval(*expressions):
+    """What rpm makes of each of <expressions>, a line each, with make.py's macros."""
+    import make  # at the call, not as this module loads: make imports verify, which imports it
+
+    defines = [f"--define={macro}" for macro in make.RPM_MACROS]
+    options = [f"--eval={expression}" for expression in expressions]
+    return run("rpm", *defines, *options, output=True).split("\n")[: len(expressions)]
+
+
+def rpm_wanted(v, named):
+    """The files and folders of an .rpm as the build makes them, described as rpm_described
+    describes them, but those of <named>: the folders that the spec's %files names with %dir
+    (rpmspec --parse, which expands its macros),
+    and each file that it must hold, root's, a program 755 and all else 644, flagged as
+    documentation under rpm's documentation folders and as a licence where %license names it.
+    """
+    spec = run("rpmspec", "--parse", made(v).spec, output=True, stderr=subprocess.DEVNULL)
+    licences = re.findall(r"^%license (.+)$", spec, re.MULTILINE)
+    documents = [folder for folder in rpm_eval("%{__docdir_path}")[0].split(":") if folder]
+    wanted = [
+        f"drwxr-xr-x root/root {folder}"
+        for folder in re.findall(r"^%dir (.+)$", spec, re.MULTILINE)
+    ]
+    for path in [path for path in members("rpm") if path not in named]:
+        mode = "-rwxr-xr-x" if executable(path) else "-rw-r--r--"
+        flags = "d" if any(f"/usr/{path}".startswith(f"{folder}/") for folder in documents) else ""
+        flags += "l" if f"/usr/{path}" in licences else ""
+        wanted.append(f"{mode} root/root /usr/{path}" + (f" [{flags}]" if flags else ""))
+    return sorted(wanted)
+
+
+def rpm_described(row):
+    """A file of an .rpm, a row of RPM_FILES, as ls writes it, and its flags and capabilities."""
+    perms, owner, flags, caps, link, _, path = row
+    text = f"{perms} {owner} {path}" + (f" -> {link}" if link else "")
+    text += f" [{flags}]" if flags else ""
+    return text + (f" capabilities {caps}" if caps not in ("", "(none)") else "")
+
+
+def rpm_members(v, rpm):
+    """Fails unless <rpm> holds exactly its files, and each file and folder is of the kind,
+    mode, owner and flags that the build gives it; returns its rows of RPM_FILES."""
+    rows = [line.split("\t") for line in rpm_query(rpm, "--queryformat", RPM_FILES).splitlines()]
+    rows = [row for row in rows if len(row) == 7]
+    files = sorted(
+        row[6].removeprefix("/usr/")
+        for row in rows
+        if row[0].startswith("-") and row[6].startswith("/usr/")
     )
-    v.differ(f"{dsc.name}'s Checksums-Sha256", found, wanted)
-    source = v.file(f"{v.top('source')}.tar.gz")
-    if source and source.read_bytes() != orig.read_bytes():
-        v.fail(f"{orig.name} is not the source archive, {source.name}, byte for byte")
-    tree = v.unpacked(packaging.name)
-    ours = v.commit / "packaging" / "debian"
-    for path in files_below(ours):
-        shipped = tree / "debian" / path.removesuffix(".in")
-        if not shipped.exists():
-            v.fail(f"{packaging.name} lacks debian/{path}, of packaging/debian/")
-        elif not path.endswith(".in") and shipped.read_bytes() != (ours / path).read_bytes():
-            v.fail(f"{packaging.name}: debian/{path} is not packaging/debian/{path}")
-    debian_copyright(v, packaging.name, tree / "debian" / "copyright")
-    debian_changelog(v, dsc, packaging, tree / "debian" / "changelog")
+    v.differ(f"{rpm.name}, beside what it must hold", files, members("rpm"))
+    named = set(files) ^ set(members("rpm"))
+    v.differ(
+        f"{rpm.name}'s files, of their kinds, modes, owners and flags, as the build makes them",
+        sorted(
+            rpm_described(row)
+            for row in rows
+            if not (row[0].startswith("-") and row[6].removeprefix("/usr/") in named)
+        ),
+        rpm_wanted(v, named),
+    )
+    return rows
 
 
-def debian_changelog(v, dsc, packaging, changelog):
-    """The source package's debian/changelog begins with the release's version, and is the
-    changelog of this machine's .deb."""
-    first = changelog.read_text(encoding="utf-8").split("\n")[0] if changelog.exists() else ""
-    if not first.startswith(f"reports ({v.version}-1) "):
-        v.fail(f"{packaging.name}: debian/changelog begins [{first}], not with {v.version}-1")
-    deb = v.unpacked(v.deb)
-    if deb and changelog.exists():
-        built = deb / "usr/share/doc/reports/changelog.Debian.gz"
-        if not built.exists() or gzip.decompress(built.read_bytes()) != changelog.read_bytes():
-            v.fail(
-                f"{v.deb} was not built from {dsc.name}: its changelog.Debian.gz"
-                " is not the source package's debian/changelog"
-            )
+def tagged(text):
+    """{tag: its text} of what RPM_FORMAT makes."""
+    pieces = re.split(r"<<([A-Z]+)>>", text)
+    return dict(zip(pieces[1::2], pieces[2::2]))
 
 
-def stated(commit):
-    """The licences and the holders that the commit's files state, in their SPDX headers and
-    in .reuse/dep5."""
-    licences, holders = set(), set()
-    for path in files_below(commit):
-        source = (commit / path).read_bytes().decode("utf-8", errors="replace")
-        header = r"^[^A-Za-z0-9\n]*SPDX-{}: (.+?)(?: -->| \*/)?$"
-        licences.update(re.findall(header.format("License-Identifier"), source, re.MULTILINE))
-        for line in re.findall(header.format("FileCopyrightText"), source, re.MULTILINE):
-            holders.add(re.sub(r"^(?:©|\(c\)|Copyright)? *[0-9, -]+ +", "", line))
-    dep5 = (commit / ".reuse" / "dep5").read_text(encoding="utf-8")
-    licences.update(re.findall(r"^License: (\S+)$", dep5, re.MULTILINE))
-    for line in re.findall(r"^Copyright: (.+)$", dep5, re.MULTILINE):
-        holders.add(re.sub(r"^[0-9, -]+ +", "", line))
-    return licences, holders
+RPM_FORMAT = "".join(f"<<{tag}>>[%{{{tag}}}\n]" for tag in RPM_TAGS)
 
 
-def debian_copyright(v, packaging, copyright_file):
-    """Fails unless the source package's debian/copyright, in DEP-5, names every licence and
-    every holder that the commit's files state."""
-    if not copyright_file.exists():
-        v.fail(f"{packaging} has no debian/copyright")
-        return
-    text = copyright_file.read_text(encoding="utf-8")
-    named = set(re.findall(r"^License: (\S+)$", text, re.MULTILINE))
-    holders = " ".join(re.findall(r"^Copyright: (.+(?:\n .+)*)", text, re.MULTILINE))
-    licences, held = stated(v.commit)
-    for licence in sorted(licences - named):
-        v.fail(f"{packaging}: debian/copyright does not name the licence {licence}")
-    for holder in sorted(held):
-        if holder not in holders:
-            v.fail(f"{packaging}: debian/copyright does not name the holder {holder}")
+def rpm_header(v, rpm, machine, rows):
+    """Fails unless <rpm>'s header says what rpmbuild makes of the build's spec, as rpmspec
+    reads it for <machine>, with make.py's packager, host and source package, and the size of
+    its files."""
+    found = tagged(rpm_query(rpm, "--queryformat", f"{RPM_FORMAT}<<BUILDHOST>>%{{BUILDHOST}}"))
+    spec = run(
+        "rpmspec",
+        "--query",
+        f"--target={machine['rpm']}-linux",
+        f"--define=packager {facts()['maintainer']}",
+        "--queryformat",
+        RPM_FORMAT,
+        made(v).spec,
+        output=True,
+    )
+    wanted = {**tagged(spec), "BUILDHOST": rpm_eval("%{_buildhost}")[0]}
+    for tag in [tag for tag in wanted if found.get(tag) != wanted[tag]]:
+        v.fail(
+            f"{rpm.name}: its header's {tag} is [{found.get(tag, '')}], not [{wanted[tag]}],"
+            " which rpmbuild makes of the build's spec"
+        )
+    size, summed = rpm_query(rpm, "--queryformat", "%{SIZE}"), sum(int(row[5]) for row in rows)
+    source = rpm_query(rpm, "--queryformat", "%{SOURCERPM}")
+    if size != str(summed) or source != f"reports-{v.version}-1.src.rpm":
+        v.fail(
+            f"{rpm.name}: its header's size is {size} and its source package {source}, not"
+            f" {summed}, the sizes of its files, and reports-{v.version}-1.src.rpm"
+        )
+
+
+def rpm_requires(v, rpm, machine, folder, requires):
+    """Fails unless <rpm> requires exactly what rpmbuild finds its programs need (rpm's
+    elfdeps), what the spec requires, and rpmlib's features of every package."""
+    generator = shlex.split(rpm_eval("%{__elf_requires}")[0])
+    needs = run(*generator, *sorted(folder.iterdir()), output=True).split("\n")
+    declared = run(
+        "rpmspec",
+        "--query",
+        "--requires",
+        f"--target={machine['rpm']}-linux",
+        made(v).spec,
+        output=True,
+    ).split("\n")
+    v.differ(
+        f"{rpm.name}'s Requires, beside what its programs need (rpm's elfdeps), what the spec"
+        " requires and rpmlib's",
+        sorted(requires.splitlines()),
+        sorted({*needs, *declared, *RPMLIB} - {""}),
+    )
 
 
 # Each package of another machine installs in a root of its C library, where man finds each

@@ -120,13 +120,13 @@ def sums(wanted):
     def names():
         return [f"{name}:{arch}={version}" for name, version, arch in unknown()]
 
-    for name in names():
+    if unknown():  # one call for them all, as each call reads the whole index
         read(
             run(
                 "apt-cache",
                 "show",
                 "--no-all-versions",
-                name,
+                *names(),
                 output=True,
                 check=False,
                 stderr=subprocess.DEVNULL,

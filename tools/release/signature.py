@@ -78,12 +78,20 @@ def dearmored(data):
     return packets
 
 
+def fault(text):
+    """A fault that check names: the mark by which tools/release/test_sites.py finds it."""
+    return text
+
+
 def check(folder, keyring, scratch):
     """The fault of <folder>'s signature of its SHA256SUMS by a key of <keyring>, or "" where
     it is good; and the key's fingerprint."""
     signature = folder / NAME
     if not signature.exists():
-        return f"dist/ has no {NAME}, the signature of SHA256SUMS, which {keyring} is to check", ""
+        return (
+            fault(f"dist/ has no {NAME}, the signature of SHA256SUMS, which {keyring} is to check"),
+            "",
+        )
     binary = Path(scratch) / "keyring.gpg"
     binary.write_bytes(dearmored(Path(keyring).read_bytes()))
     done = subprocess.run(
@@ -104,21 +112,30 @@ def check(folder, keyring, scratch):
         for words in (line.split() for line in done.stdout.splitlines())
         if len(words) > 1 and words[0] == "[GNUPG:]"
     )
-    if done.returncode == 0 and "VALIDSIG" in status:
+    # gpgv exits 0, and says VALIDSIG, for a signature by an expired or a revoked key too.
+    for state, why in (
+        ("EXPKEYSIG", "which has expired"),
+        ("REVKEYSIG", "which has been revoked"),
+        ("EXPSIG", "in a signature that has expired"),
+    ):
+        if state in status:
+            return fault(f"{NAME} is signed by the key {status[state][0]}, {why}"), ""
+    if done.returncode == 0 and "VALIDSIG" in status and "GOODSIG" in status:
         return "", status["VALIDSIG"][0]
     if "BADSIG" in status:
         return (
-            f"{NAME} is a bad signature of SHA256SUMS by the key {status['BADSIG'][0]}: SHA256SUMS"
-            " or the signature has changed since it was signed",
+            fault(
+                f"{NAME} is a bad signature of SHA256SUMS by the key {status['BADSIG'][0]}:"
+                " SHA256SUMS or the signature has changed since it was signed"
+            ),
             "",
         )
     if "NO_PUBKEY" in status:
-        return f"{NAME} is signed by the key {status['NO_PUBKEY'][0]}, which {keyring} lacks", ""
-    for state, why in (
-        ("EXPKEYSIG", "expired"),
-        ("REVKEYSIG", "revoked"),
-        ("EXPSIG", "expired"),
-    ):
-        if state in status:
-            return f"{NAME} is signed by the key {status[state][0]}, which has {why}", ""
-    return f"gpgv finds no good signature in {NAME} (status {done.returncode}):\n{done.stderr}", ""
+        return (
+            fault(f"{NAME} is signed by the key {status['NO_PUBKEY'][0]}, which {keyring} lacks"),
+            "",
+        )
+    return (
+        fault(f"gpgv finds no good signature in {NAME} (status {done.returncode}):\n{done.stderr}"),
+        "",
+    )

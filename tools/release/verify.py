@@ -59,6 +59,7 @@ import check_contents
 import check_files
 import check_packages
 import check_runs
+import check_source
 from common import (
     ROOT,
     Stop,
@@ -88,7 +89,7 @@ PARTS = [
     Part("archives", "read", check_files.archives),
     Part("linux", "read", check_files.linux),
     Part("packages", "read", check_packages.packages),
-    Part("debian", "read", check_packages.debian_source),
+    Part("debian", "read", check_source.debian_source),
     Part("contents", "read", check_contents.contents),
     Part("sbom", "read", check_bill.check),
     Part("installs", "run", check_packages.installs),
