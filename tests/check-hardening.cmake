@@ -9,10 +9,13 @@
 #   cmake -D READELF=<readelf> -D OBJDUMP=<objdump> -D COMPILER=GNU|Clang -D PROCESSOR=<cpu>
 #         -D LINKAGE=dynamic|static-pie -D CONFIG=<config> -D TOOLCHAIN_FORTIFIES=ON|OFF
 #         -D "APPLIED=<options>" -D PROGRAM_FILE=<file> -D UNHARDENED=<file>
-#         -D COMMANDS=<compile_commands.json> -D SOURCE=<file> -P check-hardening.cmake
+#         -D COMMANDS=<compile_commands.json> -D SOURCE=<file> [-D PLANT_CPU=ON]
+#         -P check-hardening.cmake
 # The compile options that leave no mark are proven from what the compiler was given for
 # SOURCE, the program's main.cpp, as COMMANDS holds it; a static-pie program's options must
-# not choose a CPU (-march=, -mcpu=, -mfpu=).
+# not choose a CPU (-march=, -mcpu=, -mfpu=), and a dynamic one's none but its machine's
+# oldest. PLANT_CPU: the command is taken with an option of a newer CPU than that added last,
+# which must fail, as the test that keeps this check failing shows.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -112,6 +115,41 @@ if(command STREQUAL "")
     message(FATAL_ERROR "${COMMANDS} has no command that compiles ${SOURCE}")
 endif()
 separate_arguments(options UNIX_COMMAND "${command}")
+
+# Each machine's oldest CPU, the baseline that the machine table's cpu model is as old as: the
+# options that name it, as a distribution's flags may (rpm's optflags give -march=i686 for
+# i686 and -march=armv7-a -mfpu=vfpv3-d16 for armv7hl, Fedora's -march=x86-64 and
+# -mcpu=power8; Debian's dpkg-buildflags give none), and one of the next CPU of its line,
+# which PLANT_CPU adds. A row: the processors (CMAKE_SYSTEM_PROCESSOR), the baseline's options,
+# separated by commas, and the newer CPU's option.
+set(baseline)
+set(newer)
+foreach(
+    row IN
+    ITEMS "x86_64|AMD64|amd64:-march=x86-64:-march=x86-64-v2"
+          "i[3-6]86:-march=i686:-march=pentium3"
+          "aarch64|arm64:-march=armv8-a:-march=armv8.1-a"
+          "armv7.*|arm:-march=armv7-a,-march=armv7-a+fp,-mfpu=vfpv3-d16:-mfpu=neon"
+          "ppc64le|powerpc64le:-mcpu=power8:-mcpu=power9"
+          "s390x:-march=z196,-march=arch9:-march=zEC12"
+          "riscv64:-march=rv64gc,-march=rv64imafdc_zicsr_zifencei:-march=rv64gc_zba")
+    string(REGEX MATCH "^([^:]+):([^:]+):(.+)$" row "${row}")
+    set(processors "${CMAKE_MATCH_1}")
+    set(options_of_row "${CMAKE_MATCH_2}")
+    set(newer_of_row "${CMAKE_MATCH_3}")
+    if(PROCESSOR MATCHES "^(${processors})$")
+        string(REPLACE "," ";" baseline "${options_of_row}")
+        set(newer ${newer_of_row})
+    endif()
+endforeach()
+if(PLANT_CPU)
+    if(NOT newer)
+        message(FATAL_ERROR "no option of a CPU newer than ${PROCESSOR}'s oldest is known: add "
+                            "its row to the baselines of tests/check-hardening.cmake")
+    endif()
+    list(APPEND options ${newer})
+    string(APPEND command " ${newer}")
+endif()
 foreach(rule IN
         ITEMS "-fstack-protector-strong=^-f(no-)?stack-protector(-strong|-all|-explicit)?$"
               "-fstack-clash-protection=^-f(no-)?stack-clash-protection$"
@@ -195,12 +233,27 @@ endif()
 
 # A portable program is built for the cross compiler's default CPU, the baseline that its
 # machine table's cpu model is as old as, which the README promises: no option may choose
-# another (a distribution's own build may, for its own packages).
+# another, nor name that one (a package's build may, below).
 if(LINKAGE STREQUAL "static-pie")
     foreach(argument IN LISTS options)
         if(argument MATCHES "^-m(arch|cpu|fpu)=")
             list(APPEND failures "${argument}: a CPU other than the compiler's default, given by: "
                  "${command}")
+        endif()
+    endforeach()
+endif()
+
+# A package's program, which a distribution's build makes with its own flags, runs on its
+# machine's oldest CPU too, where the release's verification runs it: its options may name that
+# CPU, and no other.
+if(LINKAGE STREQUAL "dynamic")
+    list(JOIN baseline ", " named)
+    foreach(argument IN LISTS options)
+        if(argument MATCHES "^-m(arch|cpu|fpu)=" AND NOT argument IN_LIST baseline)
+            string(CONCAT failure "${argument}: a CPU other than ${PROCESSOR}'s oldest, which "
+                          "the packages are built for (only [${named}] name it), given by: "
+                          "${command}")
+            list(APPEND failures "${failure}")
         endif()
     endforeach()
 endif()

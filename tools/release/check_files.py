@@ -158,6 +158,7 @@ def archives(v):
         archive = v.file(f"{v.top('windows', name)}.zip")
         if archive:
             check_archive(v, archive, v.top("windows", name), members("windows"), set())
+    zip_programs(v)
     # The source archive: its files are the commit's, whose executables keep their mode.
     archive = v.file(f"{v.top('source')}.tar.gz")
     if archive:
@@ -192,6 +193,7 @@ def linux(v):
             file = folder / program
             if file.exists():
                 linux_program(v, top, machine, file, kind)
+    package_programs(v)
 
 
 def linux_program(v, top, machine, file, kind):
@@ -240,3 +242,67 @@ def gzipped(file):
     return subprocess.run(
         ["gzip", "-9n", "--stdout", file], check=True, stdout=subprocess.PIPE
     ).stdout
+
+
+# Each program of each machine's .deb and .rpm is for that machine: of the kind, byte order and
+# CPU of what its cross compiler makes, as a Linux archive's is.
+def package_programs(v):
+    for name, files in v.packages_of.items():
+        machine = machines()[name]
+        kind = elf_kind(machine, v.scratch)
+        for package in files:
+            folder = v.folder(package, "usr", "bin")
+            if folder:
+                package_kinds(v, package, machine, folder, kind)
+
+
+def package_kinds(v, package, machine, folder, kind):
+    """The programs of <package>, in <folder>, held to their <machine> and <kind>."""
+    for program in facts()["programs"]:
+        if not (folder / program).exists():
+            continue  # the part packages names what a package lacks
+        header = run(f"{machine['triple']}-readelf", "--file-header", folder / program, output=True)
+        found = re.findall(ELF_KIND, header)
+        if found != kind:
+            v.fail(
+                f"{package}: usr/bin/{program} is a program of"
+                f" [{' '.join(' '.join(found).split())}], not of {machine['machine']}'s"
+                f" [{' '.join(' '.join(kind).split())}]"
+            )
+
+
+# The COFF Machine field of a PE program of each machine of cmake/windows.txt.
+PE_MACHINES = {"x86_64": 0x8664, "i686": 0x14C}
+
+
+def pe_machine(file):
+    """The COFF Machine field of the PE program <file>, or None where it is no PE program: the
+    MS-DOS header's e_lfanew, at 0x3c, gives where "PE\\0\\0" and the COFF header follow."""
+    data = file.read_bytes()
+    if data[:2] != b"MZ" or len(data) < 0x40:
+        return None
+    start = int.from_bytes(data[0x3C:0x40], "little")
+    if data[start : start + 4] != b"PE\0\0" or len(data) < start + 6:
+        return None
+    return int.from_bytes(data[start + 4 : start + 6], "little")
+
+
+# Each program of each zip is a PE program for the zip's machine, by its COFF Machine field.
+def zip_programs(v):
+    for name in windows():
+        top = v.top("windows", name)
+        folder = v.folder(f"{top}.zip", top)
+        wanted = PE_MACHINES.get(name)
+        for program in facts()["programs"] if folder else ():
+            file = folder / f"{program}.exe"
+            if not file.exists():
+                continue  # the part archives names what a zip lacks
+            found = pe_machine(file)
+            if found is None:
+                v.fail(f"{top}.zip: {program}.exe is not a PE program (no MZ and PE headers)")
+            elif found != wanted:
+                v.fail(
+                    f"{top}.zip: {program}.exe is a program of the PE machine {found:#06x}, not"
+                    f" of {name}'s {'(none known)' if wanted is None else f'{wanted:#06x}'}"
+                    " (PE_MACHINES, tools/release/check_files.py)"
+                )

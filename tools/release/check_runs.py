@@ -19,8 +19,8 @@ from common import ROOT, emulator, first_line, listed, machines, run, say, tail,
 def platforms(v):
     """The platforms of the shipped programs, [(name, {its settings})], as tests/shipped takes
     them: each Linux archive's under qemu-user for its machine, the zip's under Wine, this
-    machine's .deb's natively, and the other machines' packages as installed, under qemu-user,
-    with their root as the root of what they load."""
+    machine's .deb's natively, as no emulator runs every case, and every machine's packages,
+    this machine's too, under qemu-user on its oldest CPU (the machine table's cpu model)."""
     found = []
     for name, machine in machines().items():
         top = v.top("linux", name)
@@ -36,13 +36,27 @@ def platforms(v):
     if folder:
         found.append(("deb", {"DIR": folder}))
     for machine, files in v.packages_of.items():
-        for file in files if machine != v.this_machine else ():
-            root = installed(v, file)
-            if root:
-                command = ["env", f"QEMU_LD_PREFIX={root}", *emulator(machines()[machine])]
-                settings = {"DIR": root / "usr" / "bin", "EMULATOR": "\\;".join(command)}
+        for file in files:
+            settings = emulated_package(v, machine, file)
+            if settings:
                 found.append((f"{file.split('.')[-1]}-{machine}", settings))
     return found
+
+
+def emulated_package(v, machine, file):
+    """The settings of the package dist/<file> of <machine> under qemu-user on the machine's
+    cpu model, or None where it is missing: this machine's programs as they unpack, loading
+    this machine's C library, which qemu-user of its own machine runs too; another machine's
+    as installed, with their root as the root of what they load."""
+    command = emulator(machines()[machine])
+    if machine == v.this_machine:
+        folder = v.folder(file, "usr", "bin")
+        return {"DIR": folder, "EMULATOR": "\\;".join(command)} if folder else None
+    root = installed(v, file)
+    if not root:
+        return None
+    command = ["env", f"QEMU_LD_PREFIX={root}", *command]
+    return {"DIR": root / "usr" / "bin", "EMULATOR": "\\;".join(command)}
 
 
 # Every shipped program in every case of the case table, in parallel, and, on Linux, with
