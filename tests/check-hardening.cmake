@@ -116,36 +116,24 @@ if(command STREQUAL "")
 endif()
 separate_arguments(options UNIX_COMMAND "${command}")
 
-# Each machine's oldest CPU, the baseline that the machine table's cpu model is as old as: the
-# options that name it, as a distribution's flags may (rpm's optflags give -march=i686 for
-# i686 and -march=armv7-a -mfpu=vfpv3-d16 for armv7hl, Fedora's -march=x86-64 and
-# -mcpu=power8; Debian's dpkg-buildflags give none), and one of the next CPU of its line,
-# which PLANT_CPU adds. A row: the processors (CMAKE_SYSTEM_PROCESSOR), the baseline's options,
-# separated by commas, and the newer CPU's option.
+# The machine's oldest CPU, the baseline that the machine table's cpu model is as old as: the
+# options that name it, as a distribution's flags may, and one of the next CPU, which
+# PLANT_CPU adds (the table's baseline and newer columns, of the row whose uname PROCESSOR is).
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/machines.cmake)
+reports_linux_machine_names(machines)
 set(baseline)
 set(newer)
-foreach(
-    row IN
-    ITEMS "x86_64|AMD64|amd64:-march=x86-64:-march=x86-64-v2"
-          "i[3-6]86:-march=i686:-march=pentium3"
-          "aarch64|arm64:-march=armv8-a:-march=armv8.1-a"
-          "armv7.*|arm:-march=armv7-a,-march=armv7-a+fp,-mfpu=vfpv3-d16:-mfpu=neon"
-          "ppc64le|powerpc64le:-mcpu=power8:-mcpu=power9"
-          "s390x:-march=z196,-march=arch9:-march=zEC12"
-          "riscv64:-march=rv64gc,-march=rv64imafdc_zicsr_zifencei:-march=rv64gc_zba")
-    string(REGEX MATCH "^([^:]+):([^:]+):(.+)$" row "${row}")
-    set(processors "${CMAKE_MATCH_1}")
-    set(options_of_row "${CMAKE_MATCH_2}")
-    set(newer_of_row "${CMAKE_MATCH_3}")
-    if(PROCESSOR MATCHES "^(${processors})$")
-        string(REPLACE "," ";" baseline "${options_of_row}")
-        set(newer ${newer_of_row})
+foreach(machine IN LISTS machines)
+    reports_linux_machine(${machine} row)
+    if(row_uname STREQUAL PROCESSOR AND NOT newer)
+        string(REPLACE "," ";" baseline "${row_baseline}")
+        set(newer ${row_newer})
     endif()
 endforeach()
 if(PLANT_CPU)
     if(NOT newer)
-        message(FATAL_ERROR "no option of a CPU newer than ${PROCESSOR}'s oldest is known: add "
-                            "its row to the baselines of tests/check-hardening.cmake")
+        message(FATAL_ERROR "no option of a CPU newer than ${PROCESSOR}'s oldest is known: no "
+                            "row of cmake/machines.txt has the uname ${PROCESSOR}")
     endif()
     list(APPEND options ${newer})
     string(APPEND command " ${newer}")
@@ -251,8 +239,8 @@ if(LINKAGE STREQUAL "dynamic")
     foreach(argument IN LISTS options)
         if(argument MATCHES "^-m(arch|cpu|fpu)=" AND NOT argument IN_LIST baseline)
             string(CONCAT failure "${argument}: a CPU other than ${PROCESSOR}'s oldest, which "
-                          "the packages are built for (only [${named}] name it), given by: "
-                          "${command}")
+                          "the packages are built for (only [${named}], the baseline of "
+                          "cmake/machines.txt, name it), given by: ${command}")
             list(APPEND failures "${failure}")
         endif()
     endforeach()
