@@ -271,8 +271,12 @@ def package_kinds(v, package, machine, folder, kind):
             )
 
 
-# The COFF Machine field of a PE program of each machine of cmake/windows.txt.
-PE_MACHINES = {"x86_64": 0x8664, "i686": 0x14C}
+def coff_machine(machine, scratch):
+    """The COFF Machine field of what <machine>'s MinGW-w64 cross compiler makes, a row of
+    cmake/windows.txt: an object's COFF header comes first."""
+    probe = scratch / f"windows-{machine['machine']}.o"
+    run(f"{machine['triple']}-g++-posix", "-x", "c++", "-c", "/dev/null", "-o", probe)
+    return int.from_bytes(probe.read_bytes()[:2], "little")
 
 
 def pe_machine(file):
@@ -287,12 +291,12 @@ def pe_machine(file):
     return int.from_bytes(data[start + 4 : start + 6], "little")
 
 
-# Each program of each zip is a PE program for the zip's machine, by its COFF Machine field.
+# Each program of each zip is a PE program of the zip's machine, by its COFF Machine field.
 def zip_programs(v):
-    for name in windows():
+    for name, machine in windows().items():
         top = v.top("windows", name)
         folder = v.folder(f"{top}.zip", top)
-        wanted = PE_MACHINES.get(name)
+        wanted = coff_machine(machine, v.scratch) if folder else None
         for program in facts()["programs"] if folder else ():
             file = folder / f"{program}.exe"
             if not file.exists():
@@ -303,6 +307,5 @@ def zip_programs(v):
             elif found != wanted:
                 v.fail(
                     f"{top}.zip: {program}.exe is a program of the PE machine {found:#06x}, not"
-                    f" of {name}'s {'(none known)' if wanted is None else f'{wanted:#06x}'}"
-                    " (PE_MACHINES, tools/release/check_files.py)"
+                    f" of {name}'s {wanted:#06x}, what its cross compiler makes"
                 )

@@ -250,7 +250,15 @@ def shlibs(v, deb, depends):
     folder = v.folder(deb.name, "usr", "bin")
     sonames = set()
     for program in sorted(folder.iterdir()) if folder else []:
-        dynamic = run("readelf", "--dynamic", "--wide", program, output=True, check=False)
+        dynamic = run(
+            "readelf",
+            "--dynamic",
+            "--wide",
+            program,
+            output=True,
+            check=False,
+            stderr=subprocess.DEVNULL,  # a file that is no program: the members' check names it
+        )
         sonames.update(re.findall(r"\(NEEDED\) +Shared library: \[(.+?)\]", dynamic))
     least = dict(re.findall(r"(?:^|, )(\S+) \(>= ([^()\s]+)\)(?=, |$)", depends))
     names = set()

@@ -169,6 +169,9 @@ CASES += [
         messages=(
             "{file}: its version is [0.9-1] and format [3.0 (quilt)], not {version}-1 and 3.0"
             " (quilt)",
+            # dpkg-source finds no upstream tarball of 0.9 beside it.
+            "{file}: dpkg-source --extract fails, as it would for its users:\n{warning}\n"
+            "dpkg-source: error: unrecognized file for a v2.0 source package: {orig}\n{info}\n",
         ),
     ),
     Case(
@@ -228,6 +231,31 @@ CASES += [
             "{file}: its header says [reports {version} 2 x86_64], not [{wanted}]",
             "{file} requires no C library with GLIBC_{needed}, which its programs need"
             " (readelf --version-info): {requires}",
+            "{file}'s files, of their kinds, modes, owners and flags, as the build makes them:"
+            " lacks [drwxr-xr-x root/root /usr/share/doc/reports], and has beside [{build_ids}]",
+            "{file}: its header's SUMMARY is [the programs alone\n], not [{summary}], which"
+            " rpmbuild makes of the build's spec",
+            "{file}: its header's DESCRIPTION is [The programs alone, and no C library"
+            " required.\n], not [{description}], which rpmbuild makes of the build's spec",
+            "{file}: its header's PACKAGER is [], not [{packager}], which rpmbuild makes of the"
+            " build's spec",
+            "{file}: its header's PROVIDENEVRS is [reports = {version}-2\nreports(x86-64) ="
+            " {version}-2\n], not [reports = {version}-1\nreports(x86-64) = {version}-1\n], which"
+            " rpmbuild makes of the build's spec",
+            "{file}: its header's CHANGELOGTIME is [], not [{times}], which rpmbuild makes of the"
+            " build's spec",
+            "{file}: its header's CHANGELOGNAME is [], not [{names}], which rpmbuild makes of the"
+            " build's spec",
+            "{file}: its header's CHANGELOGTEXT is [], not [{texts}], which rpmbuild makes of the"
+            " build's spec",
+            "{file}: its header's BUILDHOST is [{host}], not [reproducible], which rpmbuild makes"
+            " of the build's spec",
+            "{file}: its header's size is {size} and its source package"
+            " reports-{version}-2.src.rpm, not {summed}, the sizes of its files, and"
+            " reports-{version}-1.src.rpm",
+            "{file}'s Requires, beside what its programs need (rpm's elfdeps), what the spec"
+            " requires and rpmlib's: lacks [{needs}], and has beside [/bin/sh]",
+            "{file} has no usr/share/doc/reports/, which the part packages reads",
         ),
     ),
     Case(
@@ -257,13 +285,19 @@ CASES += [
         name="a copyright file without the holders",
         parts=("debian",),
         plant=plants.in_packaging(plants.copyright_holders),
-        messages=("{file}: debian/copyright does not name the holder The reports authors",),
+        messages=(
+            "{file}: debian/copyright does not name the holder The reports authors",
+            "{file}: debian/copyright is not the build's copyright file, byte for byte",
+        ),
     ),
     Case(
         name="a copyright file without a licence",
         parts=("debian",),
         plant=plants.in_packaging(plants.copyright_licences),
-        messages=("{file}: debian/copyright does not name the licence MIT",),
+        messages=(
+            "{file}: debian/copyright does not name the licence MIT",
+            "{file}: debian/copyright is not the build's copyright file, byte for byte",
+        ),
     ),
 ]
 
@@ -432,7 +466,7 @@ CASES += [
         plant=plants.in_zip(plants.foreign_exe),
         messages=(
             "{top}.zip: credit.exe is a program of the PE machine 0x014c, not of x86_64's"
-            " 0x8664 (PE_MACHINES, tools/release/check_files.py)",
+            " 0x8664, what its cross compiler makes",
         ),
     ),
     Case(
@@ -540,10 +574,7 @@ REFUSALS = [
 ]
 
 
-# Faults that the verifier does not name yet, each kept here until it does; the runner fails
-# where one gives its messages, so that it moves to CASES. A file of usr/bin/ that is not a
-# program stops the verification (readelf, in glibc_needed, fails) before it is named.
-MISSED = [
+CASES += [
     Case(
         name="a .deb with a file beside its programs",
         parts=("packages",),
@@ -551,6 +582,10 @@ MISSED = [
         messages=("{file}, beside what it must hold: lacks [], and has beside [bin/audit]",),
     ),
 ]
+
+# Faults that the verifier does not name yet, each kept here until it does; the runner fails
+# where one gives its messages, so that it moves to CASES.
+MISSED = []
 
 
 def every():

@@ -24,7 +24,14 @@ import test_faults
 
 FOLDER = Path(__file__).resolve().parent
 # The modules that hold this check and the cases, which fail nothing of the release's.
-OWN = {"faults.py", "release_faults.py", "release_plants.py", "cases_packages.py", "cases_runs.py"}
+OWN = {
+    "faults.py",
+    "release_faults.py",
+    "release_plants.py",
+    "cases_packages.py",
+    "cases_runs.py",
+    "plants_packages.py",
+}
 WILDCARD = None
 
 # Sites whose fault cannot be planted in any sensible way: (module, text) and why.

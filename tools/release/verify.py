@@ -13,28 +13,30 @@ may run before dist/ is known to be the signer's and to hold what it must:
  what only reads dist/'s files:
   listing   dist/ holds exactly the release's files, and the README's Download table a row for
             each; the source archive carries the time stamp and the version
-  archives  each archive holds exactly its files, with their modes, owner and times, and a
-            Linux archive weighs no more than its bound
+  archives  each archive holds exactly its files, with their modes, owner and times, a Linux
+            archive weighs no more than its bound, and a zip's programs are PE programs of its
+            machine
   linux     each Linux archive's programs are for its machine, static and hardened, aligned to
-            its kernels' pages, and within their bound
-  packages  each machine's .deb and .rpm hold exactly their files, and no maintainer script,
-            and their fields say what they are: the name, the version, the machine and a
-            dependency on the C library that its programs need
-  debian    the source package's .dsc names its version and exactly its two tarballs, with
-            their sums and sizes; its upstream tarball is the source archive, byte for byte;
-            its packaging is the source archive's packaging/debian/, its debian/copyright
-            names every licence and holder that the commit states, and the .deb was built
-            from it
+            its kernels' pages, and within their bound; each package's are for its machine
+  packages  each machine's .deb and .rpm hold exactly their files, with their kinds, modes,
+            owners and link targets, and no maintainer script or scriptlet; their fields and
+            dependencies are what the build makes of the commit
+  debian    the source package's .dsc and its two tarballs are what dpkg-source makes of the
+            source archive and the commit's packaging, every sum of it right; dpkg-source
+            extracts it as it must; its debian/copyright and debian/changelog, and the .debs'
+            copyright files, are the build's, byte for byte
   contents  every shipped copy of a file of the commit is that file, or is made from it by a
-            named step, and the source archive is the commit
+            named step; the source archive is the commit, and its RPM spec the one that the
+            build makes
   sbom      each file carries the notices that it must, each the copyright file of the version
-            that supplied it, and the bill of materials says so, is whole, and gives every file
-            inside each binary file with its sums
+            that supplied it; the bill of materials is whole, and worked out again here, it is
+            what the release files and this machine's packages say, element by element
  what runs what dist/ carries:
   installs  another machine's packages install in a root of its C library, where man finds
             their pages
   cases     every shipped program passes the whole case table, and runs with RELRO in effect on
-            Linux
+            Linux: the Linux archives' and every machine's packages' under qemu-user on the
+            machine's oldest CPU, this machine's .deb's natively too, the zips' under Wine
   source    reuse lint and the README's two lines pass in the unpacked source archive
   rebuild   with --rebuild: the release made again from dist/'s own source archive, by its own
             tools, holds the same files with the same bytes, the signature aside; it names each
