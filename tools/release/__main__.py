@@ -40,6 +40,20 @@ def flag(name, text):
     return [name], {"action": "store_true", "help": text}
 
 
+KEYRING = (
+    ["--keyring"],
+    {
+        "metavar": "FILE",
+        "help": "check SHA256SUMS.asc against this keyring's keys (by default KEYS)",
+    },
+)
+UNSIGNED = flag(
+    "--unsigned",
+    "check no signature, as dist/ is meant to be unsigned (without a keyring or KEYS,"
+    " verify fails, as the release is unverified)",
+)
+
+
 # Each command: its name, the module or function whose docstring describes it, and its options.
 COMMANDS = [
     (
@@ -71,14 +85,27 @@ COMMANDS = [
         "verify",
         verify,
         DIST,
+        KEYRING,
         (
-            ["--keyring"],
+            ["--fingerprint"],
             {
-                "metavar": "FILE",
-                "help": "check SHA256SUMS.asc against this keyring's keys (by default KEYS)",
+                "metavar": "FPR",
+                "help": "fail unless this key, the primary key that the release's announcement"
+                " gives, made the signature",
             },
         ),
+        UNSIGNED,
         flag("--rebuild", "make the release again from dist/'s source archive, and compare"),
+        (
+            ["--platform"],
+            {
+                "action": "append",
+                "default": [],
+                "metavar": "NAME",
+                "help": "run the part cases on this platform only (it may repeat), as it names"
+                " them: x86_64, windows-i686, deb, rpm-aarch64, ...",
+            },
+        ),
         (
             ["--part"],
             {
@@ -95,6 +122,8 @@ COMMANDS = [
         boot,
         DIST,
         (["--seconds"], {"type": int, "default": 600, "help": "how long a boot may take (600)"}),
+        KEYRING,
+        UNSIGNED,
     ),
     ("changelog", changed_releases),
     (
@@ -141,10 +170,18 @@ def command(arguments):
             arguments.dist,
             keyring=arguments.keyring,
             parts=tuple(arguments.part),
+            platforms=tuple(arguments.platform),
             rebuild=arguments.rebuild,
+            fingerprint=arguments.fingerprint,
+            unsigned=arguments.unsigned,
         )
     elif arguments.command == "boot":
-        boot.boot(arguments.dist, arguments.seconds)
+        boot.boot(
+            arguments.dist,
+            arguments.seconds,
+            keyring=arguments.keyring,
+            unsigned=arguments.unsigned,
+        )
     elif arguments.command == "changelog":
         changed_releases()
     else:

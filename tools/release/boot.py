@@ -14,7 +14,9 @@ x86_64), uname -r of the kernel table's version of Linux, and the page size that
 see the kernel table's. It prints each kernel's version and page size, and fails naming each
 kernel and case that did not pass (a kernel where every case failed alike in one line), each
 required kernel that cannot be fetched, and where dist/ holds no Linux archive of this commit;
-an optional kernel that cannot be fetched is skipped, saying why.
+an optional kernel that cannot be fetched is skipped, saying why. As the boots run dist/'s
+programs, it boots only a dist/ whose signature (by a key of --keyring, or KEYS; none with
+--unsigned), sums and every part of the verification that only reads it pass.
 """
 
 import hashlib
@@ -182,12 +184,13 @@ class Boot:
     command: list
 
 
-def boot(dist, seconds, *, vetted=False):
+def boot(dist, seconds, *, vetted=False, keyring=None, unsigned=False):
     """Boots the programs of <dist>'s Linux archives; where no verification has <vetted> it,
-    only once its signature, its sums and every part of the verification that only reads it
+    only once its signature (by a key of <keyring>, or KEYS; none where it is meant to be
+    <unsigned>, as make knows), its sums and every part of the verification that only reads it
     have passed, as the boots run its programs."""
     dist = Path(dist).resolve()
-    failures = [] if vetted else verify.vet(dist)
+    failures = [] if vetted else verify.vet(dist, keyring=keyring, unsigned=unsigned)
     if failures:
         raise Stop(
             f"{dist} is not booted, as it fails the verification:\n  " + "\n  ".join(failures)

@@ -341,7 +341,7 @@ CASES += [
 LISTING = (
     "-c",
     "import sys; sys.path.insert(0, 'tools/release'); import verify\n"
-    "failures = verify.check(sys.argv[2], parts=['listing'])\n"
+    "failures = verify.check(sys.argv[2], parts=['listing'], unsigned=True)\n"
     "sys.exit('python3 tools/release verify: ' + '\\n'.join(failures) if failures else 0)",
 )
 REFUSALS = [

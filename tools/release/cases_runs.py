@@ -3,11 +3,15 @@
 """The faults that the parts which run what dist/ carries name, and the release tooling's own
 refusals, as release_faults.py runs them."""
 
+import gzip
 import hashlib
+import os
 import re
 import struct
+import subprocess
 
-from common import digest
+import make
+from common import digest, facts, machines
 from faults import Case, Refusal  # noqa: F401
 
 DEB = "reports_V-1_amd64.deb"
@@ -29,12 +33,21 @@ def newer_cpu(p):
         program.unlink()
         program.write_bytes(bytes(data))
         program.chmod(0o755)
+        summed(unpacked, "usr/bin/credit")
 
     p.deb(DEB, edit)
     p.unpack(DEB, tree)
     p.bill(lambda document: contents_summed(document, p.path(DEB).name, tree))
     p.values["file"] = p.path(DEB).name
     p.seal()
+
+
+def summed(tree, path):
+    """The unpacked .deb <tree>'s DEBIAN/md5sums with the sum of its file <path> as it is."""
+    md5sums = tree / "DEBIAN" / "md5sums"
+    line = f"{hashlib.md5((tree / path).read_bytes()).hexdigest()}  {path}"
+    text = re.sub(rf"(?m)^[0-9a-f]+  {re.escape(path)}$", line, md5sums.read_text())
+    md5sums.write_text(text)
 
 
 def file_offset(data, address):
@@ -87,6 +100,90 @@ CASES = [
         parts=("cases",),
         plant=newer_cpu,
         messages=("a shipped program fails a case (above)",),
+        platforms=("deb-x86_64",),  # the .deb's under qemu-user, on the oldest x86_64
     ),
 ]
 REFUSALS = []
+
+
+def needs_newer_c_library(p):
+    """The arm64 .deb, depending on a C library newer than its machine's Debian has: its
+    programs need no more, so the part packages lets it, but dpkg cannot install it there."""
+    name = "reports_V-1_arm64.deb"
+
+    def edit(tree):
+        control = tree / "DEBIAN" / "control"
+        text = control.read_text(encoding="utf-8")
+        control.write_text(re.sub(r"libc6 \(>= [0-9.]+\)", "libc6 (>= 2.99)", text))
+
+    p.deb(name, edit)
+    p.values["file"] = p.path(name).name
+    p.seal()
+
+
+def man_page_of_another_summary(p):
+    """The aarch64 .rpm, made again of the release's spec, whose %install copies the files of
+    the release's .rpm, but for credit's English man page, of another summary: the part
+    packages reads no page of an .rpm's, and man finds that one where it installs. The bill's
+    sums of what it holds are rewritten too."""
+    name, row = "reports-V-1.aarch64.rpm", machines()["aarch64"]
+    tree, top = p.scratch / "rpm-files", p.scratch / "rpmbuild"
+    p.unpack(name, tree)
+    page = tree / "usr" / "share" / "man" / "man1" / "credit.1.gz"
+    text = re.sub(
+        r"(?m)^credit \\- .*$", r"credit \\- an audit", gzip.decompress(page.read_bytes()).decode()
+    )
+    page.write_bytes(gzip.compress(text.encode(), mtime=0))
+    source = p.scratch / "source"
+    p.unpack("reports-V.tar.gz", source)
+    spec = next(source.glob("*/reports.spec")).read_text(encoding="utf-8")
+    spec = re.sub(
+        r"^%prep\n.*?(?=^%files$)",
+        f"%install\ncp -a {tree}/usr %{{buildroot}}/\n\n",
+        spec,
+        count=1,
+        flags=re.M | re.S,
+    )
+    (p.scratch / "reports.spec").write_text(spec, encoding="utf-8")
+    subprocess.run(
+        [
+            "rpmbuild",
+            "-bb",
+            "--quiet",
+            "--nodeps",
+            f"--target={row['rpm']}-linux",
+            f"--define=__strip {row['triple']}-strip",
+            f"--define=__objdump {row['triple']}-objdump",
+            *(f"--define={macro}" for macro in make.RPM_MACROS),
+            f"--define=_topdir {top}",
+            f"--define=packager {facts()['maintainer']}",
+            p.scratch / "reports.spec",
+        ],
+        check=True,
+        capture_output=True,
+        env={**os.environ, "SOURCE_DATE_EPOCH": str(p.seconds)},
+    )
+    p.replace(name, next(top.glob("RPMS/*/*.rpm")))
+    p.unpack(name, tree)
+    p.bill(lambda document: contents_summed(document, p.path(name).name, tree))
+    p.values["file"] = p.path(name).name
+    p.seal()
+
+
+CASES += [
+    Case(
+        name="a package of another machine that does not install",
+        parts=("installs",),
+        plant=needs_newer_c_library,
+        messages=("{file} does not install in a root of {root}:\n{output}",),
+    ),
+    Case(
+        name="a package of another machine whose man page man does not find",
+        parts=("installs",),
+        plant=man_page_of_another_summary,
+        messages=(
+            "{file}, installed: CMake Error at tests/check-man-lookup.cmake:{line} (message):\n"
+            "  man credit in locale C shows another page than{source}credit - an audit{page}",
+        ),
+    ),
+]

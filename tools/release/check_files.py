@@ -35,20 +35,32 @@ MARKS = [
 ]
 
 
-# SHA256SUMS.asc, by a key of the keyring: what proves that the sums are the key holder's.
+# SHA256SUMS.asc, by a key of the keyring: what proves that the sums are the key holder's. A
+# dist/ that nothing is to check the signature of is unverified, unless it is meant to be
+# unsigned, as make's own snapshot without a key is.
 def signature(v):
-    if not v.keyring:
+    signed = (v.dist / openpgp.NAME).exists()
+    if v.options.unsigned:
+        there = "there, unchecked" if signed else "not there"
         say(
-            f"checked no signature: no --keyring names the release's public key, and the"
-            f" repository has no KEYS ({openpgp.NAME} is"
-            f" {'there' if (v.dist / openpgp.NAME).exists() else 'not there either'})"
+            f"checked no signature: --unsigned, as dist/ is meant to be ({openpgp.NAME} is {there})"
         )
         return
-    fault, key = openpgp.check(v.dist, v.keyring, v.scratch)
-    if fault:
+    if not v.keyring:
+        there = "there" if signed else "not there either"
+        v.fail(
+            "checked no signature: no --keyring names the release's public key, and the"
+            f" repository has no KEYS ({openpgp.NAME} is {there}), so the release is unverified"
+            " (--unsigned, where it is meant to be unsigned)"
+        )
+        return
+    checked = openpgp.check(v.dist, v.keyring, v.scratch, pinned=v.options.fingerprint)
+    for fault in checked.faults:
         v.fail(fault)
-    else:
-        say(f"{openpgp.NAME}: a good signature of SHA256SUMS by the key {key}")
+    if not checked.faults:
+        by = f", by its subkey {checked.subkey}" if checked.subkey else ""
+        pinned = ", as --fingerprint pins it" if v.options.fingerprint else ""
+        say(f"{openpgp.NAME}: a good signature of SHA256SUMS by the key {checked.key}{by}{pinned}")
 
 
 # SHA256SUMS lists every other file of dist/, each with its right sum: what ties each file to

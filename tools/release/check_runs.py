@@ -13,7 +13,19 @@ import subprocess
 import debian
 import signature
 from check_packages import C_LIBRARIES, installed
-from common import ROOT, emulator, first_line, listed, machines, run, say, tail, unpack, windows
+from common import (
+    ROOT,
+    Stop,
+    emulator,
+    first_line,
+    listed,
+    machines,
+    run,
+    say,
+    tail,
+    unpack,
+    windows,
+)
 
 
 def platforms(v):
@@ -60,9 +72,17 @@ def emulated_package(v, machine, file):
 
 
 # Every shipped program in every case of the case table, in parallel, and, on Linux, with
-# RELRO in effect, through tests/shipped/, which registers them as the build's tests do.
-def cases(v):
-    found = platforms(v)
+# RELRO in effect, through tests/shipped/, which registers them as the build's tests do: on
+# the platforms <chosen>, as platforms() gives them, or on every one of dist/'s, or those of
+# them that --platform names.
+def cases(v, *, chosen=None):
+    found = platforms(v) if chosen is None else chosen
+    if v.options.platforms:
+        names = [name for name, _ in found]
+        unknown = [name for name in v.options.platforms if name not in names]
+        if unknown:
+            raise Stop(f"no platform {listed(unknown)}: dist/'s are {listed(names)}")
+        found = [(name, settings) for name, settings in found if name in v.options.platforms]
     arguments = [
         f"-D{name}_{setting}={value}"
         for name, settings in found
@@ -162,7 +182,13 @@ def rebuild(v):
         # The time stamp that the archive carries, as a user's rebuild takes it.
         env={name: value for name, value in os.environ.items() if name != "SOURCE_DATE_EPOCH"},
     )
-    rebuilt = tree / top / "dist"
+    compare(v, tree / top / "dist")
+
+
+def compare(v, rebuilt):
+    """Fails where the folder <rebuilt> does not hold dist/'s files, the signature aside, each
+    with the same bytes, naming each file that differs."""
+    top = v.top("source")
     ours = [name for name in v.present if name != signature.NAME]
     v.differ("the rebuilt dist/, beside dist/", sorted(os.listdir(rebuilt)), ours)
     for name in ours:

@@ -48,6 +48,7 @@ class Case:
     parts: tuple[str, ...]
     plant: Callable[["Planted"], None]
     messages: tuple[str, ...]
+    platforms: tuple[str, ...] = ()  # of the part cases, where it needs only these
 
 
 @dataclasses.dataclass(frozen=True, kw_only=True)
@@ -127,10 +128,10 @@ def environment(**values):
 
 
 class Key:
-    """A throw-away signing key in a GNUPGHOME of its own, below <folder>, made before any
-    commit, and its public keyring."""
+    """A throw-away signing key of gpg's algorithm <kind> in a GNUPGHOME of its own, below
+    <folder>, made before any commit, and its public keyring."""
 
-    def __init__(self, folder, name="faults", *, made=KEYS_MADE, expires="never"):
+    def __init__(self, folder, name="faults", *, made=KEYS_MADE, expires="never", kind="ed25519"):
         self.home = Path(folder) / "gnupg"
         self.home.mkdir(mode=0o700, parents=True)
         self.keyring = Path(folder) / "keyring.gpg"
@@ -144,7 +145,7 @@ class Key:
                     "--passphrase=",
                     "--quick-gen-key",
                     f"{name} <{name}@example.org>",
-                    "ed25519",
+                    kind,
                     "sign",
                     expires,
                 ],
@@ -209,6 +210,8 @@ class Planted:
         self.seconds = seconds
         self.key = key
         self.keyring = key.keyring  # the keyring that the signature is checked against
+        self.fingerprint = None  # the key that verify --fingerprint pins, if any
+        self.unsigned = False  # verify --unsigned
         self.values = {"version": version}
 
     def named(self, name):
@@ -378,12 +381,12 @@ def member(entries, suffix):
     )
 
 
-def check(dist, *, keyring=None, parts=()):
-    """The verifier's failure messages of <parts> of <dist>; a refusal, which ends it, is its
-    one message."""
+def check(dist, **options):
+    """The verifier's failure messages of <dist>, with <options>, verify.Options's; a refusal,
+    which ends it, is its one message."""
     try:
         with contextlib.redirect_stdout(io.StringIO()):  # what it says as it goes
-            return verify.check(dist, keyring=keyring, parts=parts)
+            return verify.check(dist, **options)
     except Stop as stop:
         return [str(stop)]
 
@@ -396,7 +399,14 @@ def run_case(case, source, scratch, *, version, seconds, key):
     planted.values.update(key=key.fingerprint[-16:], seconds=seconds)
     try:
         case.plant(planted)
-        messages = check(dist, keyring=planted.keyring, parts=case.parts)
+        messages = check(
+            dist,
+            keyring=planted.keyring,
+            parts=case.parts,
+            fingerprint=planted.fingerprint,
+            unsigned=planted.unsigned,
+            platforms=case.platforms,
+        )
     except Stop as stop:  # a refusal of the tooling's that the plant itself meets
         messages = [str(stop)]
     planted.values.setdefault("keyring", planted.keyring)

@@ -219,11 +219,11 @@ def release(*, snapshot, boots, signing_key=None, unsigned=False, verifies=True)
     sums()
     keyring = signed(made, signing_key)
     if verifies:  # dist/ as users get it (but with --no-verify)
-        verify.main(DIST, keyring=keyring)
+        verify.main(DIST, keyring=keyring, unsigned=keyring is None)  # None: signed nothing
     else:
         say("dist/ is not verified: --no-verify, for a release to compare with a verified one")
     if boots:  # the Linux archives' programs on their machines' own Debian kernels
-        boot.boot(DIST, 600, vetted=verifies)
+        boot.boot(DIST, 600, vetted=verifies, keyring=keyring, unsigned=keyring is None)
 
 
 def committed():
@@ -452,10 +452,16 @@ def rpm(made, machine, deb, scratch, *, maintainer, source_sum):
         shutil.copytree(topdir / "BUILD" / made.top / "rpm-build", maps, ignore=keep_maps)
         findings = rpmlint(built_rpm, *(topdir / "SRPMS").glob("*.src.rpm"))
         shutil.rmtree(topdir)
-    if " 0 errors, 0 warnings" not in findings:
-        raise Stop(f"rpmlint finds this in {package} and its source package:\n{findings}")
+    clean(package, findings)
     say(f"made {package} with rpmbuild -ta from {made.top}.tar.gz's spec")
     return Built(package, maps, deb.c_library)
+
+
+def clean(package, findings):
+    """Fails where rpmlint's <findings> in <package> and its source package are not none: it
+    exits 0 on warnings, and its summary tells."""
+    if " 0 errors, 0 warnings" not in findings:
+        raise Stop(f"rpmlint finds this in {package} and its source package:\n{findings}")
 
 
 def rpmlint(*files):

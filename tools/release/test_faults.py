@@ -4,9 +4,12 @@
 -s tools/release
 
 The listing's and the signature's faults are planted in a made-up dist/ of every release file,
-a few bytes each, whose source archive carries the time stamp and the version; make's and
-boot's refusals in throw-away clones of the repository, all at once, as each takes a second."""
+a few bytes each, whose source archive carries the time stamp and the version (the cases of
+the signature's policy are test_signature.py's); make's and boot's refusals in throw-away
+clones of the repository, all at once, as each takes a second."""
 
+import contextlib
+import io
 import re
 import shutil
 import subprocess
@@ -17,6 +20,8 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import signature
+import test_signature
+import verify
 from common import ROOT, epoch, facts, release_files, version
 from faults import (
     VETTED_BOOT,
@@ -110,32 +115,12 @@ def other_key(p):
     p.values["key"] = other.fingerprint[-16:]
 
 
-def revoked_key(p):
-    other = Key(p.scratch / "other", "revoked")
-    p.remove(signature.NAME)
-    other.sign(p.path("SHA256SUMS"), p.seconds)
-    other.revoke()
-    other.close()
-    p.keyring = other.keyring
-    p.values["key"] = other.fingerprint[-16:]
-
-
 def unsigned(p):
     p.remove(signature.NAME)
 
 
 def not_a_signature(p):
     p.write(signature.NAME, "-----BEGIN PGP SIGNATURE-----\n\nbm90aGluZw==\n")
-
-
-def expired_key(p):
-    """A signature made while its key was valid, which has expired since."""
-    other = Key(p.scratch / "other", "expiring", expires="1d")
-    p.remove(signature.NAME)
-    other.sign(p.path("SHA256SUMS"), 946728000)  # 2000-01-01T12:00, within the key's day
-    other.close()
-    p.keyring = other.keyring
-    p.values["key"] = other.fingerprint[-16:]
 
 
 def newer_key(p):
@@ -292,21 +277,8 @@ CASES = [
         plant=no_public_key,
         messages=(f"gpg has no public key {'0' * 40}",),
     ),
-    # gpgv exits 0, with VALIDSIG, for a good signature by a key that has expired or been
-    # revoked since.
-    Case(
-        name="signed by a key that has expired",
-        parts=SIGNATURE,
-        plant=expired_key,
-        messages=("SHA256SUMS.asc is signed by the key {key}, which has expired",),
-    ),
-    Case(
-        name="signed by a key that has been revoked",
-        parts=SIGNATURE,
-        plant=revoked_key,
-        messages=("SHA256SUMS.asc is signed by the key {key}, which has been revoked",),
-    ),
 ]
+CASES += test_signature.CASES
 
 
 def uncommitted(clone):
@@ -503,10 +475,12 @@ class Faults(unittest.TestCase):
         facts()  # once, before the threads
         cls.key = Key(cls.scratch / "key")
         cls.dist = fixture(cls.scratch / "fixture", cls.name, cls.seconds, cls.key)
+        test_signature.SIGNERS.folder = cls.scratch / "signers"
 
     @classmethod
     def tearDownClass(cls):
         cls.key.close()
+        test_signature.SIGNERS.close()
         shutil.rmtree(cls.scratch)
 
     def test_the_fixture_passes(self):
@@ -532,6 +506,47 @@ class Faults(unittest.TestCase):
         for case in CASES:
             with self.subTest(case.name):
                 self.assertEqual(self.planted(case), [])
+
+    def test_the_last_lines(self):
+        """What verify says of the signature, and last: the primary key that signed, the pin,
+        and a release unverified, or verified unsigned, without a keyring."""
+        key = self.key.fingerprint
+        verified = f"-- verified: the parts listing of the release {self.name} pass"
+        table = [
+            ({"keyring": self.key.keyring}, [f"by the key {key}", verified]),
+            (
+                {"keyring": self.key.keyring, "fingerprint": key.lower()},
+                [f"by the key {key}, as --fingerprint pins it", verified],
+            ),
+            (
+                {"unsigned": True},
+                [
+                    "-- checked no signature: --unsigned, as dist/ is meant to be"
+                    " (SHA256SUMS.asc is there, unchecked)",
+                    verified.replace("verified:", "verified, unsigned:"),
+                ],
+            ),
+            (
+                {},
+                [
+                    "dist/ is not as the release makes it (1 failures):",
+                    "  checked no signature: no --keyring names the release's public key, and the"
+                    " repository has no KEYS (SHA256SUMS.asc is there), so the release is"
+                    " unverified (--unsigned, where it is meant to be unsigned)",
+                ],
+            ),
+        ]
+        for arguments, lines in table:
+            with self.subTest(arguments), environment(GNUPGHOME=self.key.home):
+                said = io.StringIO()
+                try:
+                    with contextlib.redirect_stdout(said):
+                        verify.main(self.dist, parts=LISTING, **arguments)
+                    ended = said.getvalue().splitlines()[-2:]
+                except SystemExit as exit:
+                    ended = str(exit).splitlines()[:1] + str(exit).splitlines()[-1:]
+                good = "-- SHA256SUMS.asc: a good signature of SHA256SUMS "
+                self.assertEqual([line.removeprefix(good) for line in ended], lines)
 
     def test_refusals(self):
         """Each in a clone of its own, all at once."""

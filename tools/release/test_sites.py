@@ -21,6 +21,7 @@ from pathlib import Path
 
 import release_faults
 import test_faults
+import test_refusals
 
 FOLDER = Path(__file__).resolve().parent
 # The modules that hold this check and the cases, which fail nothing of the release's.
@@ -38,6 +39,12 @@ WILDCARD = None
 EXEMPT = {
     ("common.py", "{} failed with status {}"): "every command that the tooling runs: each"
     " planted fault that makes one fail names its own",
+    (
+        "make.py",
+        "the linux build for {}, this machine, has no benchmark: its CMAKE_SYSTEM_PROCESSOR is"
+        " not this machine's",
+    ): "only a release's linux builds, up to this machine's, with a toolchain file of another"
+    " processor, meet it: minutes of builds",
 }
 
 
@@ -130,7 +137,7 @@ def sites():
 def messages():
     """Every message of every case: (the case's name, its message)."""
     found = []
-    for module in (test_faults, release_faults):
+    for module in (test_faults, test_refusals, release_faults):
         for table in ("CASES", "MISSED", "REFUSALS"):
             for case in getattr(module, table, []):
                 texts = case.messages if hasattr(case, "messages") else (case.message,)

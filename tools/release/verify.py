@@ -7,8 +7,11 @@ may run before dist/ is known to be the signer's and to hold what it must:
 
  what proves it the signer's; a failure here stops the verification:
   signature SHA256SUMS.asc is a good signature of SHA256SUMS by a key of the keyring that
-            --keyring names, or else of the repository's KEYS; with neither, it says that it
-            checked no signature
+            --keyring names, or else of the repository's KEYS, and by the key that
+            --fingerprint pins; neither key nor subkey revoked or expired, none DSA or RSA
+            under 2048 bits, its digest stronger than SHA-1, its class a binary document's;
+            with no keyring and no KEYS, the release is unverified, and fails, unless
+            --unsigned says that it is meant to be
   sums      SHA256SUMS lists every other file of dist/, each with its right sum
  what only reads dist/'s files:
   listing   dist/ holds exactly the release's files, and the README's Download table a row for
@@ -111,6 +114,24 @@ class Options:
     keyring: Path | None = None
     rebuild: bool = False
     parts: tuple = ()  # the names of the parts to run; none: every part
+    fingerprint: str | None = None  # the key that must have signed, as an announcement gives it
+    unsigned: bool = False  # dist/ is meant to be unsigned: no signature is checked
+    platforms: tuple = ()  # the platforms of the part cases; none: every one of dist/'s
+
+    def __post_init__(self):
+        if self.unsigned and (self.keyring or self.fingerprint):
+            raise Stop(
+                "--unsigned checks no signature, but --keyring or --fingerprint names a key to"
+                " check it with: give the one or the other"
+            )
+        hexadecimal = (self.fingerprint or "").replace(" ", "")
+        if self.fingerprint is not None and not re.fullmatch(
+            r"[0-9A-Fa-f]{40}|[0-9A-Fa-f]{64}", hexadecimal
+        ):
+            raise Stop(
+                f"--fingerprint {self.fingerprint} is no key's fingerprint: 40 hexadecimal"
+                " digits (64 of a v6 key), as gpg --fingerprint prints them, spaces aside"
+            )
 
 
 def differences(one, other, scratch):
@@ -138,7 +159,9 @@ class Verification:
     def __init__(self, options):
         self.options = options
         self.dist = Path(options.dist).resolve()
-        self.keyring = options.keyring or (ROOT / "KEYS" if (ROOT / "KEYS").exists() else None)
+        self.keyring = Path(options.keyring) if options.keyring else None
+        if not (self.keyring or options.unsigned) and (ROOT / "KEYS").exists():
+            self.keyring = ROOT / "KEYS"
         if not self.dist.is_dir():
             raise Stop(f"{self.dist} is no folder: verify the folder of the release's files")
         self.epoch = epoch()
@@ -245,31 +268,37 @@ class Verification:
         return self.failures
 
 
-def check(dist, *, keyring=None, parts=(), rebuild=False):
-    """The failures that verify finds in <dist>, [] where it finds none."""
-    options = Options(Path(dist), keyring and Path(keyring), rebuild, tuple(parts))
-    return Verification(options)()
+def check(dist, **options):
+    """The failures that verify finds in <dist>, [] where it finds none, with <options>, those
+    of Options."""
+    return Verification(Options(Path(dist), **options))()
 
 
-def vet(dist, *, keyring=None):
+def vet(dist, **options):
     """The failures of <dist>'s signature, sums and every part that only reads it: what must
-    pass before anything that it carries runs."""
-    return check(dist, keyring=keyring, parts=[part.name for part in PARTS if part.stage == "read"])
+    pass before anything that it carries runs; <options> as Options's, but its parts."""
+    return check(dist, parts=tuple(part.name for part in PARTS if part.stage == "read"), **options)
 
 
-def main(dist, *, keyring=None, parts=(), rebuild=False):
-    """Verifies <dist>, and exits with the failures where there are any."""
-    verification = Verification(Options(Path(dist), keyring and Path(keyring), rebuild, parts))
+def main(dist, **options):
+    """Verifies <dist>, with <options>, those of Options, and exits with the failures where
+    there are any."""
+    verification = Verification(Options(Path(dist), **options))
+    parts, unsigned = verification.options.parts, verification.options.unsigned
     failures = verification()
     if failures:
         faults = "\n  ".join(failures)
         raise SystemExit(
             f"dist/ is not as the release makes it ({len(failures)} failures):\n  {faults}"
         )
+    how = ", unsigned" if unsigned else ""
     if parts:
-        say(f"verified: the parts {listed(parts)} of the release {verification.version} pass")
+        say(
+            f"verified{how}: the parts {listed(parts)} of the release"
+            f" {verification.version} pass"
+        )
     else:
         say(
-            f"verified: dist/ holds the release {verification.version} as it must, and every"
-            " shipped program passes every case"
+            f"verified{how}: dist/ holds the release {verification.version} as it must,"
+            " and every shipped program passes every case"
         )
