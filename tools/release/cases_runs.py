@@ -17,6 +17,44 @@ from faults import Case, Refusal  # noqa: F401
 DEB = "reports_V-1_amd64.deb"
 
 
+def mark(p, name):
+    """Where planted code leaves its mark, which must not be there after the case: its shell
+    command."""
+    where = p.scratch / f"ran-{name}"
+    p.marks.append(where)
+    return f"touch '{where}'"
+
+
+def postinst_that_runs(p):
+    """The arm64 .deb, of the machine whose packages the part installs installs, with a
+    postinst that leaves its mark: the part packages refuses it, so nothing installs it."""
+    command = mark(p, "postinst")
+
+    def edit(tree):
+        script = tree / "DEBIAN" / "postinst"
+        script.write_text(f"#!/bin/sh\n{command}\n")
+        script.chmod(0o755)
+
+    p.deb("reports_V-1_arm64.deb", edit)
+    p.values["file"] = p.path("reports_V-1_arm64.deb").name
+    p.seal()
+
+
+def setup_that_runs(p):
+    """The source archive, whose tools/setup.cmake, which the part source runs, leaves its
+    mark: the part contents names it, so nothing runs it."""
+    command = mark(p, "setup")
+
+    def edit(_, entries):
+        setup = next(entry for entry in entries if entry.info.name.endswith("/tools/setup.cmake"))
+        setup.data = f'execute_process(COMMAND sh -c "{command}")\n'.encode() + setup.data
+
+    p.tar("reports-V.tar.gz", lambda entries: edit(p, entries))
+    p.values["file"] = p.path("reports-V.tar.gz").name
+    p.values["orig"] = p.path("reports_V.orig.tar.gz").name
+    p.seal()
+
+
 def newer_cpu(p):
     """This machine's .deb, whose usr/bin/credit has popcnt %eax,%eax, of x86-64 v2, where its
     main had endbr64, as long: it runs here, and dies of SIGILL on the machine table's cpu
@@ -95,6 +133,28 @@ def contents_summed(document, name, tree):
 
 
 CASES = [
+    # Nothing that dist/ carries runs before every part that only reads it passed: each
+    # plant's code would leave its mark, were it run.
+    Case(
+        name="a .deb whose postinst would run as it installs",
+        parts=("installs",),
+        plant=postinst_that_runs,
+        messages=(
+            "{file}: its control area holds the maintainer scripts [postinst], which the"
+            " project's packages never have: nothing of it is installed",
+            "{file}'s control area, beside what it must hold: lacks [], and has beside"
+            " [postinst]",
+        ),
+    ),
+    Case(
+        name="a source archive whose tools/setup.cmake would run",
+        parts=("source", "rebuild"),
+        plant=setup_that_runs,
+        messages=(
+            "{file}: tools/setup.cmake is not as the commit makes it",
+            "{orig} is not the source archive, {file}, byte for byte",
+        ),
+    ),
     Case(
         name="a .deb whose program needs a newer CPU than its machine's oldest",
         parts=("cases",),

@@ -211,6 +211,7 @@ class Planted:
         self.key = key
         self.keyring = key.keyring  # the keyring that the signature is checked against
         self.fingerprint = None  # the key that verify --fingerprint pins, if any
+        self.marks = []  # what planted code would leave, were it run: it must not be there
         self.unsigned = False  # verify --unsigned
         self.values = {"version": version}
 
@@ -410,7 +411,8 @@ def run_case(case, source, scratch, *, version, seconds, key):
     except Stop as stop:  # a refusal of the tooling's that the plant itself meets
         messages = [str(stop)]
     planted.values.setdefault("keyring", planted.keyring)
-    return mismatches(case.messages, messages, planted.values)
+    ran = [f"the planted code ran: it left {mark}" for mark in planted.marks if mark.exists()]
+    return ran + mismatches(case.messages, messages, planted.values)
 
 
 class Clone:
