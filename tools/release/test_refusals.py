@@ -36,7 +36,9 @@ from test_faults import fixture
 
 SOURCE = "reports-V.tar.gz"
 BILL = "reports-V.spdx.json"
-MIT = "# SPDX-FileCopyrightText: 2026 The reports authors\n# SPDX-License-Identifier: MIT\n"
+# A source file's header, as reuse reads it: split, so that reuse does not take it for this
+# file's own.
+MIT = "# SPDX" "-FileCopyrightText: 2026 The reports authors\n# SPDX" "-License-Identifier: MIT\n"
 
 
 @dataclasses.dataclass(frozen=True, kw_only=True)
