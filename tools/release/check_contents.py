@@ -46,7 +46,7 @@ def shipments(v):
 # by a named step: LICENSE; the README, as the archives ship it, which then links to no file
 # that they do not ship; each program's man page, in each language; and the overview pages,
 # as the build makes them. The source archive holds exactly the commit's files, each as the
-# commit has it, and .source-date-epoch, .release-version and reports.spec.
+# commit has it, and .source-date-epoch, .release-version, .release-commit and reports.spec.
 def contents(v):
     expected, pages = expected_files(v)
     for file, inside in shipments(v).items():
@@ -70,7 +70,15 @@ def contents(v):
         v.differ(
             f"{v.top('source')}.tar.gz, beside the commit's files",
             files_below(source),
-            sorted([*files, ".source-date-epoch", ".release-version", "reports.spec"]),
+            sorted(
+                [
+                    *files,
+                    ".source-date-epoch",
+                    ".release-version",
+                    ".release-commit",
+                    "reports.spec",
+                ]
+            ),
         )
         spec(v, source / "reports.spec")
         for file in files:

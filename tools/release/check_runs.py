@@ -9,6 +9,7 @@ import os
 import re
 import shutil
 import subprocess
+import urllib.parse
 
 import debian
 import signature
@@ -22,10 +23,14 @@ from common import (
     machines,
     run,
     say,
+    statement,
     tail,
     unpack,
     windows,
 )
+
+# A Debian package's package URL, as the bill of materials and the record of the build give it.
+PURL = re.compile(r"pkg:deb/debian/([^@]+)@([^?]+)\?arch=([^&]+)&distro=(.+)")
 
 
 def platforms(v):
@@ -158,10 +163,10 @@ def source(v):
 # The release again, from dist/'s source archive, by its own tools (but no signature,
 # which is the key holder's): the same files, with the same bytes.
 def rebuild(v):
-    for package, recorded, here in other_packages(v):
+    for package, recorded, here, named in other_packages(v):
         say(
-            f"this machine's {package} is {here or 'not installed'}, not {recorded}, as the"
-            " bill of materials names it: the bytes may differ for that alone"
+            f"this machine's {package} is {here or 'not installed'}, not {recorded}, as {named}"
+            " names it: the bytes may differ for that alone"
         )
     top = v.top("source")
     tree = v.scratch / "rebuild"
@@ -213,43 +218,68 @@ def unlike(v, shipped, rebuilt):
         subprocess.run(["diffoscope", shipped, rebuilt], check=False)
 
 
+def recorded(v):
+    """The Debian packages that the bill of materials and the record of the build name, each
+    once, the bill's first: {(name, arch, distro, version): the document that names it}."""
+    found = {}
+    for file, named, packages in (
+        (f"reports-{v.version}.spdx.json", "the bill of materials", bill_packages),
+        (statement(v.version), "the record of the build", record_packages),
+    ):
+        path = v.file(file)
+        if path:
+            for package in packages(json.loads(path.read_text(encoding="utf-8"))):
+                found.setdefault(package, named)
+    return found
+
+
+def bill_packages(document):
+    """The packages of the bill of materials: (name, arch, distro, version) of each element."""
+    for element in document.get("packages", []):
+        for reference in element.get("externalRefs", []):
+            locator = PURL.fullmatch(reference.get("referenceLocator", ""))
+            if locator:
+                yield locator[1], locator[3], locator[4], element["versionInfo"]
+
+
+def record_packages(document):
+    """The Debian packages that the statement resolves: (name, arch, distro, version)."""
+    dependencies = document.get("predicate", {}).get("buildDefinition", {})
+    for item in dependencies.get("resolvedDependencies", []):
+        locator = PURL.fullmatch(item.get("uri", ""))
+        if locator:
+            version = urllib.parse.unquote(locator[2])
+            yield locator[1], locator[3], locator[4], version
+
+
 def other_packages(v):
-    """The packages that the bill of materials names whose version is not this machine's:
-    (package:arch, its version there, its version here or "")."""
-    bill = v.file(f"reports-{v.version}.spdx.json")
-    if not bill:
-        return []
+    """The packages that the bill of materials or the record of the build names whose version
+    is not this machine's: (package:arch, its version there, its version here or "", the
+    document that names it)."""
     here = first_line("dpkg", "--print-architecture")
     distro = debian.distro("installed")
     found = []
-    for element in json.loads(bill.read_text(encoding="utf-8")).get("packages", []):
-        for reference in element.get("externalRefs", []):
-            locator = re.fullmatch(
-                r"pkg:deb/debian/([^@]+)@[^?]+\?arch=([^&]+)&distro=(.+)",
-                reference.get("referenceLocator", ""),
-            )
-            if not locator or locator[3] != distro:
-                continue  # another suite's, which the release fetches as it did
-            name, arch = locator[1], locator[2]
-            recorded = element["versionInfo"]
-            if name in debian.C_LIBRARY and arch not in ("all", here):
-                # Another machine's C library, which the release keeps in its cache.
-                kept = fetched_version(name, arch)
-                if kept and kept != recorded:
-                    found.append((f"{name}:{arch} (fetched)", recorded, kept))
-                continue
-            # Each architecture's version apart: without one, dpkg-query gives them all.
-            here_version = run(
-                "dpkg-query",
-                "--show",
-                "--showformat=${Version}",
-                f"{name}:{arch}",
-                output=True,
-                check=False,
-                stderr=subprocess.DEVNULL,
-            ).strip()
-            if here_version != recorded:
-                found.append((f"{name}:{arch}", recorded, here_version))
+    for (name, arch, suite, version), named in recorded(v).items():
+        if suite != distro:
+            continue  # another suite's, which the release fetches as it did
+        if name in debian.C_LIBRARY and arch not in ("all", here):
+            # Another machine's C library, which the release keeps in its cache.
+            kept = fetched_version(name, arch)
+            if kept and kept != version:
+                found.append((f"{name}:{arch} (fetched)", version, kept, named))
+            continue
+        # Each architecture's version apart: without one, dpkg-query gives them all.
+        here_version = run(
+            "dpkg-query",
+            "--show",
+            "--showformat=${Version}",
+            f"{name}:{arch}",
+            output=True,
+            check=False,
+            stderr=subprocess.DEVNULL,
+        ).strip()
+        if here_version != version:
+            found.append((f"{name}:{arch}", version, here_version, named))
     return found
 
 

@@ -301,13 +301,29 @@ def source_package(name):
     return f"reports_{name}-1.dsc", f"reports_{name}-1.debian.tar.xz", f"reports_{name}.orig.tar.gz"
 
 
+def buildinfos(name):
+    """The file name of the .buildinfo of each machine's .deb, as dpkg-buildpackage names the
+    record of the build that it writes beside the .changes: {machine: its file}, in the
+    machine table's order."""
+    return {
+        machine: f"reports_{name}-1_{row['arch']}.buildinfo" for machine, row in machines().items()
+    }
+
+
+def statement(name):
+    """The file name of the in-toto statement of the release's provenance."""
+    return f"reports-{name}.intoto.json"
+
+
 def release_files(name):
     """Every file of dist/, sorted."""
     files = [
         *(file for pair in packages(name).values() for file in pair),
+        *buildinfos(name).values(),
         *source_package(name),
         f"reports-{name}.tar.gz",
         f"reports-{name}.spdx.json",
+        statement(name),
         "SHA256SUMS",
         "SHA256SUMS.asc",
     ]
@@ -361,7 +377,7 @@ def commit_files(root, folder):
     if (root / ".git").exists():
         pipe(["git", "-C", root, "archive", "--format=tar", "HEAD"], "tar", "-x", "-C", folder)
         return
-    added = {"build", "dist", ".source-date-epoch", ".release-version"}
+    added = {"build", "dist", ".source-date-epoch", ".release-version", ".release-commit"}
     for entry in sorted(root.iterdir()):
         if entry.name in added:
             continue

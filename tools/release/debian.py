@@ -278,6 +278,9 @@ def owner(file):
 # lintian's findings of every level fail the release; its overrides, each with its reason,
 # are the packaging's own (packaging/debian/source/lintian-overrides).
 LINTIAN = ["lintian", "--pedantic", "--info", "--fail-on", "error,warning,info,pedantic"]
+# dpkg-buildpackage's jobs, which the .buildinfo records (DEB_BUILD_OPTIONS): the same whatever
+# the machine's cores.
+JOBS = "--jobs-try=4"
 
 
 def source_package(archive, packaging, scratch):
@@ -286,8 +289,8 @@ def source_package(archive, packaging, scratch):
     reports_<V>.orig.tar.gz, and the folder <packaging> as its debian/ (dpkg-source --build);
     then its .deb, built from it by dpkg-buildpackage as Debian builds it, whose tests
     dh_auto_test runs; and runs lintian on the .dsc, the .changes and the .deb. Returns the
-    names of the .dsc, the Debian tarball, the upstream tarball and the .deb, and the folder
-    of the build (its link maps)."""
+    names of the .dsc, the Debian tarball, the upstream tarball, the .deb and its .buildinfo,
+    and the folder of the build (its link maps)."""
     top = Path(archive).name.removesuffix(".tar.gz")
     version = top.removeprefix("reports-")
     orig = f"reports_{version}.orig.tar.gz"
@@ -295,14 +298,19 @@ def source_package(archive, packaging, scratch):
     run("tar", "-xzf", orig, cwd=scratch)
     shutil.copytree(packaging, scratch / top / "debian")
     run("chmod", "-R", "u=rwX,go=rX", scratch / top / "debian")  # whatever the clone's umask
+    # Every time SOURCE_DATE_EPOCH, as dpkg-source makes a newer one: a build tree of an earlier
+    # release keeps the times of the files that did not change, which are older.
+    entries = [scratch / top / "debian", *sorted((scratch / top / "debian").rglob("*"))]
+    run("touch", "-h", "-d", f"@{os.environ['SOURCE_DATE_EPOCH']}", *entries)
     run("dpkg-source", "--build", top, cwd=scratch, stdout=subprocess.DEVNULL)
-    run("dpkg-buildpackage", "--build=binary", "--no-sign", cwd=scratch / top)
+    run("dpkg-buildpackage", "--build=binary", "--no-sign", JOBS, cwd=scratch / top)
     arch = first_line("dpkg", "--print-architecture")
     dsc = f"reports_{version}-1.dsc"
     deb = f"reports_{version}-1_{arch}.deb"
     run(*LINTIAN, dsc, f"reports_{version}-1_{arch}.changes", deb, cwd=scratch)
     tree = next((scratch / top).glob("obj-*"))
-    return [dsc, f"reports_{version}-1.debian.tar.xz", orig, deb], tree
+    buildinfo = f"reports_{version}-1_{arch}.buildinfo"
+    return [dsc, f"reports_{version}-1.debian.tar.xz", orig, deb, buildinfo], tree
 
 
 def can_make_roots():
@@ -478,7 +486,8 @@ def cross_package(scratch, dsc, machine, root):
     the toolchain file cmake/toolchains/linux-glibc.cmake names (dh gives none); its Depends are
     dpkg-shlibdeps's, from the machine's C library in <root> (c_library): Debian's own way, with
     libc6:<arch> installed beside this machine's, needs both of the same version, which the
-    suite need not have on the day. Returns the .deb and the folder of the build."""
+    suite need not have on the day. Returns the .deb, its .buildinfo and the folder of the
+    build."""
     arch = machine["arch"]
     folder = scratch / f"cross-{arch}"
     folder.mkdir()
@@ -505,12 +514,14 @@ def cross_package(scratch, dsc, machine, root):
         "--no-check-builddeps",  # this machine's packages are its own architecture's
         "--build=binary",
         "--no-sign",
+        JOBS,
         cwd=folder / "source",
     )
     version = re.sub(r"^reports_(.*)\.dsc$", r"\1", dsc)
     deb = f"reports_{version}_{arch}.deb"
     run(*LINTIAN, f"reports_{version}_{arch}.changes", deb, cwd=folder)
-    return folder / deb, next((folder / "source").glob("obj-*"))
+    buildinfo = folder / f"reports_{version}_{arch}.buildinfo"
+    return folder / deb, buildinfo, next((folder / "source").glob("obj-*"))
 
 
 def fields_of(control, *names):

@@ -22,7 +22,11 @@ through the presets, and passes every test before it is packed:
   reports_V-1_<arch>.deb            for each machine, the .deb that dpkg-buildpackage builds
                                     from it (--host-arch for another machine), linked as the
                                     RPMs are
+  reports_V-1_<arch>.buildinfo      the record of that build, which dpkg-buildpackage writes
   reports-V.spdx.json               what each file holds, in SPDX 2.3
+  reports-V.intoto.json             the provenance of every other file: the builder, the
+                                    commit, the command and the Debian packages that built it,
+                                    an in-toto statement of SLSA's
   SHA256SUMS                        the sums of all the others, for sha256sum -c
   SHA256SUMS.asc                    its OpenPGP signature by the key of --signing-key, which a
                                     release must have, and a snapshot may
@@ -44,12 +48,14 @@ from pathlib import Path
 import boot
 import components
 import debian
+import provenance
 import sbom
 import signature
 import verify
 from common import (
     ROOT,
     Stop,
+    buildinfos,
     changed_releases,
     commit_files,
     epoch,
@@ -215,6 +221,7 @@ def release(*, snapshot, boots, signing_key=None, unsigned=False, verifies=True)
     built += debs.values()
     built += rpms(made, debs, scratch)
     bill(made, sources, built)
+    record(made)
     shutil.rmtree(scratch)
     sums()
     keyring = signed(made, signing_key)
@@ -278,6 +285,9 @@ def settle(made):
     os.environ.update(TZ="UTC", LC_ALL="C.UTF-8")  # UTF-8, for a path with letters beyond ASCII
     for variable in ("LANGUAGE", "DESTDIR", "CMAKE_GENERATOR", "REPORTS_MACHINE"):
         os.environ.pop(variable, None)
+    for variable in [name for name in os.environ if name == "LANG" or name.startswith("LC_")]:
+        if variable != "LC_ALL":  # which a .buildinfo records, and LC_ALL overrides
+            os.environ.pop(variable)
     say(f"reports {made.name}, every time stamp {made.seconds} (SOURCE_DATE_EPOCH)")
     for folder in (DIST, WORK):
         shutil.rmtree(folder, ignore_errors=True)
@@ -334,21 +344,24 @@ def windows_zips(made):
 
 def source_archive(made, packaging):
     """The source: the commit's files (or, outside git, this tree's), its time stamp, its
-    version, and the RPM spec, for rpmbuild -ta."""
+    version, its commit, and the RPM spec, for rpmbuild -ta."""
     commit_files(ROOT, STAGE / made.top)
     (STAGE / made.top / ".source-date-epoch").write_text(f"{made.seconds}\n")
     (STAGE / made.top / ".release-version").write_text(f"{made.name}\n")
+    (STAGE / made.top / ".release-commit").write_text(f"{provenance.commit(ROOT)}\n")
     shutil.copy(packaging / "reports.spec", STAGE / made.top)
     pack(made.top, ".tar.gz", made.seconds)
 
 
 def source_package(made, packaging, scratch):
     """The Debian source package, whose upstream tarball is the source archive, and the .deb
-    of this machine, which dpkg-buildpackage builds from it as Debian does, in <scratch>.
-    Returns the names of the source package's files, and the .deb."""
+    of this machine, which dpkg-buildpackage builds from it as Debian does, in <scratch>, and
+    the record of that build, its .buildinfo. Returns the names of the source package's
+    files, and the .deb."""
     files, tree = debian.source_package(DIST / f"{made.top}.tar.gz", packaging / "debian", scratch)
-    for file in files:
+    for file in files[:4]:
         shutil.copy(scratch / file, DIST)
+    provenance.copy_buildinfo(scratch / files[4], DIST / files[4], made.seconds)
     say(f"made the source package {files[0]} and, from it, {files[3]}")
     return files[:3], Built(files[3], tree)
 
@@ -379,7 +392,8 @@ def rebuilt_bare(native, sources, scratch):
 
 def cross_packages(made, sources, scratch):
     """The .deb of every other machine, cross-built from the source package against its own
-    Debian's C library: {machine: its .deb}, in the machine table's order."""
+    Debian's C library, and its .buildinfo: {machine: its .deb}, in the machine table's
+    order."""
     this_machine = first_line("uname", "-m")
     debs = {}
     for machine, (deb, _) in packages(made.name).items():
@@ -387,8 +401,9 @@ def cross_packages(made, sources, scratch):
             continue
         row = machines()[machine]
         root = debian.c_library(row)
-        built_deb, tree = debian.cross_package(scratch, sources[0], row, root)
+        built_deb, buildinfo, tree = debian.cross_package(scratch, sources[0], row, root)
         shutil.copy(built_deb, DIST)
+        provenance.copy_buildinfo(buildinfo, DIST / buildinfo.name, made.seconds)
         debs[machine] = Built(deb, tree, root)
         say(f"made {deb} from {sources[0]} with dpkg-buildpackage --host-arch={row['arch']}")
     return debs
@@ -488,6 +503,19 @@ def bill(made, sources, built):
         sources=sources,
         built=built,
     )
+
+
+def record(made):
+    """The provenance of every file made so far: an in-toto statement, written before the sums,
+    which list it, so that the signature covers it."""
+    provenance.write(
+        dist=DIST,
+        version=made.name,
+        snapshot=bool(made.why),
+        seconds=made.seconds,
+        buildinfos=list(buildinfos(made.name).values()),
+    )
+    say(f"recorded the build of every file in {provenance.name(made.name)}")
 
 
 def sums():

@@ -23,6 +23,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # nothing in the source tree but the source
 
 import cases_packages  # noqa: E402
+import cases_record  # noqa: E402
 import cases_runs  # noqa: E402
 import release_plants as plants  # noqa: E402
 from common import ROOT, epoch, version  # noqa: E402
@@ -595,7 +596,7 @@ def every():
 
 # The tables of the packages' and of the parts that run what dist/ carries, in modules of their
 # own.
-CASES += cases_packages.CASES + cases_runs.CASES
+CASES += cases_packages.CASES + cases_runs.CASES + cases_record.CASES
 REFUSALS += cases_packages.REFUSALS + cases_runs.REFUSALS
 
 

@@ -163,7 +163,7 @@ CASES = [
         plant=nothing,
         messages=(
             "no part signatures: the parts are signature, sums, listing, archives, linux,"
-            " packages, debian, contents, sbom, installs, cases, source, rebuild",
+            " packages, debian, contents, sbom, record, installs, cases, source, rebuild",
         ),
     ),
     Case(

@@ -34,6 +34,12 @@ may run before dist/ is known to be the signer's and to hold what it must:
   sbom      each file carries the notices that it must, each the copyright file of the version
             that supplied it; the bill of materials is whole, and worked out again here, it is
             what the release files and this machine's packages say, element by element
+  record    each .deb's .buildinfo is of its version and machine, dated SOURCE_DATE_EPOCH, with
+            no path of the build, and gives the .deb's sum; the in-toto statement of the
+            provenance is of SLSA's type and of the project's build and builder, its subjects
+            are dist/'s files with their sums, its source this commit and the source archive,
+            which carries the commit, and it resolves every component of the bill of materials
+            and every package of the .buildinfo files, of their versions and sums
  what runs what dist/ carries:
   installs  another machine's packages install in a root of its C library, where man finds
             their pages
@@ -63,6 +69,7 @@ import check_bill
 import check_contents
 import check_files
 import check_packages
+import check_record
 import check_runs
 import check_source
 from common import (
@@ -97,6 +104,7 @@ PARTS = [
     Part("debian", "read", check_source.debian_source),
     Part("contents", "read", check_contents.contents),
     Part("sbom", "read", check_bill.check),
+    Part("record", "read", check_record.record),
     Part("installs", "run", check_packages.installs),
     Part("cases", "run", check_runs.cases),
     Part("source", "run", check_runs.source),
