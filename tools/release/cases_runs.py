@@ -183,9 +183,8 @@ def needs_newer_c_library(p):
 
 def man_page_of_another_summary(p):
     """The aarch64 .rpm, made again of the release's spec, whose %install copies the files of
-    the release's .rpm, but for credit's English man page, of another summary: the part
-    packages reads no page of an .rpm's, and man finds that one where it installs. The bill's
-    sums of what it holds are rewritten too."""
+    the release's .rpm, but for credit's English man page, of another summary. The bill's sums
+    of what it holds are rewritten too."""
     name, row = "reports-V-1.aarch64.rpm", machines()["aarch64"]
     tree, top = p.scratch / "rpm-files", p.scratch / "rpmbuild"
     p.unpack(name, tree)
@@ -238,12 +237,9 @@ CASES += [
         messages=("{file} does not install in a root of {root}:\n{output}",),
     ),
     Case(
-        name="a package of another machine whose man page man does not find",
-        parts=("installs",),
+        name="a package of another machine with a man page of another summary",
+        parts=("contents",),
         plant=man_page_of_another_summary,
-        messages=(
-            "{file}, installed: CMake Error at tests/check-man-lookup.cmake:{line} (message):\n"
-            "  man credit in locale C shows another page than{source}credit - an audit{page}",
-        ),
+        messages=("{file}: share/man/man1/credit.1 is not as the commit makes it",),
     ),
 ]

@@ -37,8 +37,9 @@ def shipments(v):
     found = {f"{v.top('linux', name)}.tar.gz": (v.top("linux", name),) for name in machines()}
     for name in windows():
         found[f"{v.top('windows', name)}.zip"] = (v.top("windows", name),)
-    for deb, _ in v.packages_of.values():
+    for deb, rpm in v.packages_of.values():
         found[deb] = ("usr",)
+        found[rpm] = ("usr",)
     return found
 
 
@@ -53,7 +54,7 @@ def contents(v):
         folder = v.folder(file, *inside)
         if not folder:
             continue
-        if not file.endswith(".deb"):
+        if not file.endswith((".deb", ".rpm")):
             same(v, f"{file}: LICENSE", folder / "LICENSE", expected / "LICENSE")
             same(v, f"{file}: README.md", folder / "README.md", expected / "README.md")
             if (folder / "README.md").exists():

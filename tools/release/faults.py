@@ -30,6 +30,7 @@ import zipfile
 from pathlib import Path
 from typing import Callable
 
+import provenance
 import signature
 import verify
 from common import ROOT, Stop, digest, sha256, unpack
@@ -270,9 +271,48 @@ class Planted:
 
         self.bill(rewritten)
 
+    def buildinfo_sums(self):
+        """Writes each .buildinfo's sums and size of its .deb anew: a line " SUM SIZE NAME" of
+        Checksums-Md5, -Sha1 or -Sha256, told by the sum's length."""
+        algorithms = {32: "md5", 40: "sha1", 64: "sha256"}
+        for buildinfo in sorted(self.dist.glob("*.buildinfo")):
+            text = buildinfo.read_text(encoding="utf-8")
+
+            def line(found):
+                file = self.dist / found[3]
+                if not file.is_file():
+                    return found[0]
+                algorithm = algorithms[len(found[1])]
+                return f" {digest(file, algorithm)} {file.stat().st_size} {found[3]}"
+
+            rewritten = re.sub(r"(?m)^ ([0-9a-f]+) ([0-9]+) (\S+\.deb)$", line, text)
+            if rewritten != text:
+                self.write(buildinfo.name, rewritten)
+
+    def statement_sums(self):
+        """Writes the in-toto statement's sums of the files of dist/ anew, as the release writes
+        it."""
+        path = self.path(f"reports-{self.version}.intoto.json")
+        try:
+            document = json.loads(path.read_text(encoding="utf-8"))
+        except (OSError, ValueError):
+            return  # none, or one that a plant has made other than JSON
+        if not isinstance(document, dict):
+            return
+        build = document.get("predicate", {}).get("buildDefinition", {})
+        # Its subjects, and its source, the source archive, a file of dist/ too.
+        for item in document.get("subject", []) + build.get("resolvedDependencies", []):
+            file = self.dist / item.get("name", "-")
+            if file.is_file():
+                item["digest"] = {"sha256": sha256(file)}
+        self.write(path.name, provenance.text(document))
+
     def seal(self):
-        """The bill's sums, SHA256SUMS and its signature, as an attacker rewrites them."""
+        """The record's and the bill's sums, SHA256SUMS and its signature, as an attacker
+        rewrites them: each of what sums another first."""
+        self.buildinfo_sums()
         self.bill_sums()
+        self.statement_sums()
         self.sums()
         self.sign()
 

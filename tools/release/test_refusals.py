@@ -12,7 +12,9 @@ set the environment or a module's setting for their call, and their output goes 
 
 import contextlib
 import dataclasses
+import gzip
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -24,6 +26,7 @@ from typing import Callable
 from unittest import mock
 
 import boot
+import check_packages
 import check_runs
 import components
 import debian
@@ -367,6 +370,21 @@ def windowless(scene):
     )
 
 
+def man_of_another_summary(scene):
+    """An installed package's man pages, the commit's, but for credit's English one, whose
+    summary is another."""
+    man = scene.folder / "man"
+    for language in ["", *facts()["languages"]]:
+        (man / language / "man1").mkdir(parents=True)
+        for program in facts()["programs"]:
+            text = (ROOT / "man" / language / f"{program}.1").read_text(encoding="utf-8")
+            if program == "credit" and not language:
+                text = re.sub(r"(?m)^credit \\- .*$", r"credit \\- an audit", text)
+            page = man / language / "man1" / f"{program}.1.gz"
+            page.write_bytes(gzip.compress(text.encode(), mtime=0))
+    check_packages.man_pages(scene.verify("installs"), "reports_V-1_arm64.deb", man)
+
+
 def no_such_platform(scene):
     """--platform naming a platform that dist/ has not."""
     folder = programs(scene.folder / "bin", "a report")
@@ -471,6 +489,15 @@ CASES += [
         name="shipped programs' tests that cannot be set up",
         call=windowless,
         messages=("the shipped programs' tests cannot be set up (tests/shipped)",),
+    ),
+    Call(
+        name="an installed package whose man page is of another summary",
+        call=man_of_another_summary,
+        messages=(
+            "reports_V-1_arm64.deb, installed: CMake Error at tests/check-man-lookup.cmake:{line}"
+            " (message):\n  man credit in locale C shows another page than{source}credit - an"
+            " audit{page}",
+        ),
     ),
     Call(
         name="a platform that dist/ has not",
