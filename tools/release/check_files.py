@@ -208,6 +208,16 @@ def linux(v):
     package_programs(v)
 
 
+def of_kind(v, what, found, machine, kind):
+    """Fails unless the program <what> is of the class, byte order and CPU, <found>, of what
+    <machine>'s cross compiler makes, <kind>."""
+    if found != kind:
+        v.fail(
+            f"{what} is a program of [{' '.join(' '.join(found).split())}], not of"
+            f" {machine['machine']}'s [{' '.join(' '.join(kind).split())}]"
+        )
+
+
 def linux_program(v, top, machine, file, kind):
     """One program of a Linux archive, <file>, held to its <machine> and <kind>."""
     program = file.name
@@ -221,13 +231,7 @@ def linux_program(v, top, machine, file, kind):
         file,
         output=True,
     )
-    found = re.findall(ELF_KIND, elf)
-    if found != kind:
-        v.fail(
-            f"{top}: bin/{program} is a program of"
-            f" [{' '.join(' '.join(found).split())}], not of {machine['machine']}'s"
-            f" [{' '.join(' '.join(kind).split())}]"
-        )
+    of_kind(v, f"{top}: bin/{program}", re.findall(ELF_KIND, elf), machine, kind)
     for mark in MARKS:
         if not re.search(mark, elf):
             v.fail(f"{top}: bin/{program} lacks the mark {mark}")
@@ -274,13 +278,7 @@ def package_kinds(v, package, machine, folder, kind):
         if not (folder / program).exists():
             continue  # the part packages names what a package lacks
         header = run(f"{machine['triple']}-readelf", "--file-header", folder / program, output=True)
-        found = re.findall(ELF_KIND, header)
-        if found != kind:
-            v.fail(
-                f"{package}: usr/bin/{program} is a program of"
-                f" [{' '.join(' '.join(found).split())}], not of {machine['machine']}'s"
-                f" [{' '.join(' '.join(kind).split())}]"
-            )
+        of_kind(v, f"{package}: usr/bin/{program}", re.findall(ELF_KIND, header), machine, kind)
 
 
 def coff_machine(machine, scratch):

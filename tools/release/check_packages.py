@@ -17,7 +17,7 @@ import tarfile
 from pathlib import Path
 
 import debian
-from check_source import copyright_of, described, made, member_path, stanzas
+from check_source import copyright_of, described, made, member_path, same_fields, stanzas
 from common import cache, facts, machines, members, run, say, test_script
 
 # The C libraries of the other machines' packages, which make.py fetches (debian.c_library).
@@ -294,14 +294,14 @@ def control_file(v, deb, machine, control, files, *, least):
     for name in DEB_OWN_FIELDS:
         found.pop(name, None)
         wanted.pop(name, None)
-    v.differ(
-        f"{deb.name}'s control fields, beside those that dpkg-gencontrol makes", [*found], [*wanted]
+    same_fields(
+        v,
+        deb.name,
+        found,
+        wanted,
+        listed=f"{deb.name}'s control fields, beside those that dpkg-gencontrol makes",
+        made_so="which dpkg-gencontrol makes of the build's debian/control and of its files",
     )
-    for name in [name for name in wanted if name in found and found[name] != wanted[name]]:
-        v.fail(
-            f"{deb.name}: its field {name} is [{found[name]}], not [{wanted[name]}], which"
-            " dpkg-gencontrol makes of the build's debian/control and of its files"
-        )
     if files is None:
         return
     sums = sorted(

@@ -78,6 +78,15 @@ def made(v):
     return Made(folder)
 
 
+def same_fields(v, name, found, wanted, *, listed, made_so):
+    """Fails unless the control fields <found> of dist/<name> are <wanted>, field by field:
+    <listed> names those that one has and the other lacks, and each value that differs is
+    named, <made_so>."""
+    v.differ(listed, [*found], [*wanted])
+    for field in [field for field in wanted if field in found and found[field] != wanted[field]]:
+        v.fail(f"{name}: its field {field} is [{found[field]}], not [{wanted[field]}], {made_so}")
+
+
 def stanzas(text):
     """The stanzas of a Debian control file's <text>, each {field: value} in its order; a value
     keeps its continuation lines as they are, and a field given twice is named so."""
@@ -185,14 +194,14 @@ def dsc_fields(v, dsc, wanted_dsc):
     for fields in (found, wanted):
         for name in own:
             fields.pop(name, None)
-    v.differ(
-        f"{dsc.name}'s fields, beside those that dpkg-source --build makes", [*found], [*wanted]
+    same_fields(
+        v,
+        dsc.name,
+        found,
+        wanted,
+        listed=f"{dsc.name}'s fields, beside those that dpkg-source --build makes",
+        made_so="as dpkg-source --build makes it",
     )
-    for name in [name for name in wanted if name in found and found[name] != wanted[name]]:
-        v.fail(
-            f"{dsc.name}: its field {name} is [{found[name]}], not [{wanted[name]}], as"
-            " dpkg-source --build makes it"
-        )
 
 
 def packaging_members(v, packaging, wanted_tar):
