@@ -3,15 +3,12 @@
 """The faults that the parts which run what dist/ carries name, and the release tooling's own
 refusals, as release_faults.py runs them."""
 
-import gzip
 import hashlib
-import os
 import re
 import struct
-import subprocess
 
-import make
-from common import digest, facts, machines
+import plants_packages
+from common import digest
 from faults import Case, Refusal  # noqa: F401
 
 DEB = "reports_V-1_amd64.deb"
@@ -181,52 +178,12 @@ def needs_newer_c_library(p):
     p.seal()
 
 
-def man_page_of_another_summary(p):
-    """The aarch64 .rpm, made again of the release's spec, whose %install copies the files of
-    the release's .rpm, but for credit's English man page, of another summary. The bill's sums
-    of what it holds are rewritten too."""
-    name, row = "reports-V-1.aarch64.rpm", machines()["aarch64"]
-    tree, top = p.scratch / "rpm-files", p.scratch / "rpmbuild"
-    p.unpack(name, tree)
-    page = tree / "usr" / "share" / "man" / "man1" / "credit.1.gz"
-    text = re.sub(
-        r"(?m)^credit \\- .*$", r"credit \\- an audit", gzip.decompress(page.read_bytes()).decode()
-    )
-    page.write_bytes(gzip.compress(text.encode(), mtime=0))
-    source = p.scratch / "source"
-    p.unpack("reports-V.tar.gz", source)
-    spec = next(source.glob("*/reports.spec")).read_text(encoding="utf-8")
-    spec = re.sub(
-        r"^%prep\n.*?(?=^%files$)",
-        f"%install\ncp -a {tree}/usr %{{buildroot}}/\n\n",
-        spec,
-        count=1,
-        flags=re.M | re.S,
-    )
-    (p.scratch / "reports.spec").write_text(spec, encoding="utf-8")
-    subprocess.run(
-        [
-            "rpmbuild",
-            "-bb",
-            "--quiet",
-            "--nodeps",
-            f"--target={row['rpm']}-linux",
-            f"--define=__strip {row['triple']}-strip",
-            f"--define=__objdump {row['triple']}-objdump",
-            *(f"--define={macro}" for macro in make.RPM_MACROS),
-            f"--define=_topdir {top}",
-            f"--define=packager {facts()['maintainer']}",
-            p.scratch / "reports.spec",
-        ],
-        check=True,
-        capture_output=True,
-        env={**os.environ, "SOURCE_DATE_EPOCH": str(p.seconds)},
-    )
-    p.replace(name, next(top.glob("RPMS/*/*.rpm")))
-    p.unpack(name, tree)
-    p.bill(lambda document: contents_summed(document, p.path(name).name, tree))
-    p.values["file"] = p.path(name).name
-    p.seal()
+# What makes credit's English man page, in %install, one of another summary (its NAME line's
+# "\-" matched as ".-", as rpm takes a backslash of a spec for its own).
+ANOTHER_SUMMARY = (
+    "f=%{buildroot}/usr/share/man/man1/credit.1.gz; gzip -dc $f"
+    " | sed 's/^credit .- .*/credit - an audit/' | gzip -9n >$f.new && mv $f.new $f"
+)
 
 
 CASES += [
@@ -237,9 +194,9 @@ CASES += [
         messages=("{file} does not install in a root of {root}:\n{output}",),
     ),
     Case(
-        name="a package of another machine with a man page of another summary",
+        name="an .rpm with a man page of another summary",
         parts=("contents",),
-        plant=man_page_of_another_summary,
+        plant=plants_packages.rpm_again(install=ANOTHER_SUMMARY),
         messages=("{file}: share/man/man1/credit.1 is not as the commit makes it",),
     ),
 ]

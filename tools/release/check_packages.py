@@ -18,10 +18,8 @@ from pathlib import Path
 
 import debian
 from check_source import copyright_of, described, made, member_path, same_fields, stanzas
-from common import cache, facts, machines, members, run, say, test_script
+from common import facts, machines, members, run, say, test_script
 
-# The C libraries of the other machines' packages, which make.py fetches (debian.c_library).
-C_LIBRARIES = cache("c-libraries")
 # The locale in which a reader of each language of the man pages reads them.
 LOCALES = {"cs": "cs_CZ.UTF-8"}
 # What a package may run as it is installed, upgraded or removed: the project's have none.
@@ -500,7 +498,7 @@ def installed(v, name):
     if package is None:
         return None
     machine = next(machines()[m] for m, files in v.packages_of.items() if name in files)
-    root = debian.c_library(machine, C_LIBRARIES)
+    root = debian.c_library(machine)
     target = v.scratch / f"installed-{name}"
     shutil.copytree(root, target, symlinks=True, ignore=shutil.ignore_patterns("debs", "admin"))
     # dpkg wants ldconfig and start-stop-daemon on PATH, where a user's PATH may not have

@@ -13,7 +13,7 @@ import urllib.parse
 
 import debian
 import signature
-from check_packages import C_LIBRARIES, installed
+from check_packages import installed
 from common import (
     ROOT,
     Stop,
@@ -286,6 +286,6 @@ def other_packages(v):
 def fetched_version(name, arch):
     """The version of the package <name> for <arch> that the release's cache of the C libraries
     holds, or "" where it holds none, and the release will fetch it."""
-    for deb in sorted(C_LIBRARIES.glob(f"*-{arch}/debs/{name}_*.deb")):
+    for deb in sorted(debian.C_LIBRARIES.glob(f"*-{arch}/debs/{name}_*.deb")):
         return debian.fields(deb, "Version")[0]
     return ""

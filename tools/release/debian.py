@@ -395,15 +395,15 @@ def build_root(dsc):
 C_LIBRARY = ["libc6", "libgcc-s1"]
 
 
-def c_library(machine, folder=C_LIBRARIES):
+def c_library(machine):
     """The C library of <machine>, a row of the machine table, for the packages built for it
     here: its Debian's libc6 and libgcc-s1 (from this machine's suite, or the machine's own),
-    fetched once into <folder>/<suite>-<arch>/debs/ and unpacked there as a merged /usr has
+    fetched once into C_LIBRARIES/<suite>-<arch>/debs/ and unpacked there as a merged /usr has
     them. dpkg records them as installed twice: in var/lib/dpkg/ there, where a package for the
     machine is installed beside them, and in admin/, at their paths here, for dpkg-shlibdeps,
     which finds what a program needs of them there. Returns the folder, the root."""
     suite = codename() if machine["suite"] == "installed" else machine["suite"]
-    root = Path(folder) / f"{suite}-{machine['arch']}"
+    root = C_LIBRARIES / f"{suite}-{machine['arch']}"
     root.parent.mkdir(parents=True, exist_ok=True)
     with open(f"{root}.lock", "w", encoding="utf-8") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)  # another release may make it at the same time
