@@ -17,7 +17,7 @@ import tarfile
 from pathlib import Path
 
 import debian
-from check_source import copyright_of, described, made, member_path, same_fields, stanzas
+from check_source import copyright_of, described, made, member_path, same_fields
 from common import facts, machines, members, run, say, test_script
 
 # The locale in which a reader of each language of the man pages reads them.
@@ -272,7 +272,7 @@ def control_file(v, deb, machine, control, files, *, least):
     debian/control and debian/changelog, with the Installed-Size of its files and the
     dependencies that dpkg-shlibdeps makes (where the check of the C library's passes), and its
     md5sums what dh_md5sums makes of its files."""
-    found = stanzas(control["control"].decode("utf-8", errors="replace"))[0]
+    found = debian.stanzas(control["control"].decode("utf-8", errors="replace"))[0]
     depends = shlibs(v, deb, found.get("Depends", "")) if least else found.get("Depends", "")
     # Where the files are not the build's, their check names them, not their size and sums.
     size = installed_size(files) if files is not None else found.get("Installed-Size", "")
@@ -288,7 +288,7 @@ def control_file(v, deb, machine, control, files, *, least):
         output=True,
         env={**os.environ, "DEB_HOST_ARCH": machine["arch"]},
     )
-    wanted = stanzas(text)[0]
+    wanted = debian.stanzas(text)[0]
     for name in DEB_OWN_FIELDS:
         found.pop(name, None)
         wanted.pop(name, None)

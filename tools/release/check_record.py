@@ -57,7 +57,7 @@ def buildinfo(v, machine, file, text):
     """A .deb's .buildinfo: of the source package's version and the machine's architecture,
     dated SOURCE_DATE_EPOCH, naming no folder of the build, and giving the .deb's sum and
     size."""
-    found = provenance.fields(text)
+    found = debian.stanzas(text)[0]
     wanted = {
         "Source": "reports",
         "Version": f"{v.version}-1",

@@ -87,25 +87,6 @@ def same_fields(v, name, found, wanted, *, listed, made_so):
         v.fail(f"{name}: its field {field} is [{found[field]}], not [{wanted[field]}], {made_so}")
 
 
-def stanzas(text):
-    """The stanzas of a Debian control file's <text>, each {field: value} in its order; a value
-    keeps its continuation lines as they are, and a field given twice is named so."""
-    found, current, name = [], {}, None
-    for line in [*text.split("\n"), ""]:
-        if not line.strip():
-            if current:
-                found.append(current)
-            current, name = {}, None
-        elif line[0] in " \t" and name:
-            current[name] += "\n" + line
-        elif not line.startswith("#"):
-            name, _, value = line.partition(":")
-            while name in current:
-                name += " (again)"
-            current[name] = value.strip()
-    return found
-
-
 def described(info, path):
     """A member of an archive as ls writes it: its kind and mode, its owner by name and by
     number, its path, and where it links to."""
@@ -190,7 +171,9 @@ def dsc_fields(v, dsc, wanted_dsc):
     """Fails unless <dsc> has the fields that dpkg-source --build gives it, each with its value,
     but the version, the format and the sums, which their own checks name."""
     own = {"Version", "Format", *(field for field, _ in DSC_SUMS)}
-    found, wanted = (stanzas(path.read_text(encoding="utf-8"))[0] for path in (dsc, wanted_dsc))
+    found, wanted = (
+        debian.stanzas(path.read_text(encoding="utf-8"))[0] for path in (dsc, wanted_dsc)
+    )
     for fields in (found, wanted):
         for name in own:
             fields.pop(name, None)

@@ -524,6 +524,25 @@ def cross_package(scratch, dsc, machine, root):
     return folder / deb, buildinfo, next((folder / "source").glob("obj-*"))
 
 
+def stanzas(text):
+    """The stanzas of a Debian control file's <text>, each {field: value} in its order; a value
+    keeps its continuation lines as they are, and a field given twice is named so."""
+    found, current, name = [], {}, None
+    for line in [*text.split("\n"), ""]:
+        if not line.strip():
+            if current:
+                found.append(current)
+            current, name = {}, None
+        elif line[0] in " \t" and name:
+            current[name] += "\n" + line
+        elif not line.startswith("#"):
+            name, _, value = line.partition(":")
+            while name in current:
+                name += " (again)"
+            current[name] = value.strip()
+    return found
+
+
 def fields_of(control, *names):
     """The fields <names> of a Debian control file, such as a .dsc, a line each."""
     text = Path(control).read_text(encoding="utf-8")

@@ -77,23 +77,10 @@ def copy_buildinfo(source, target, seconds):
     Path(target).write_text(text, encoding="utf-8")
 
 
-def fields(text):
-    """The fields of a Debian control file's <text>, a paragraph: {name: value}, a field of
-    several lines with its first line empty where it is so, each line as it is."""
-    found, field = {}, None
-    for line in text.splitlines():
-        if line.startswith((" ", "\t")) and field:
-            found[field] += "\n" + line
-        elif ":" in line:
-            field, _, value = line.partition(":")
-            found[field] = value.strip()
-    return found
-
-
 def installed_build_depends(text):
     """The packages that a .buildinfo's <text> names in Installed-Build-Depends: [(name, arch
     or "", version)]."""
-    value = fields(text).get("Installed-Build-Depends", "")
+    value = debian.stanzas(text)[0].get("Installed-Build-Depends", "")
     return [
         (found[1], found[2] or "", found[3])
         for found in re.finditer(r"([a-z0-9][a-z0-9+.-]*)(?::([a-z0-9-]+))? \(= ([^)]+)\)", value)

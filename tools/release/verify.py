@@ -175,10 +175,10 @@ class Verification:
         self.epoch = epoch()
         os.environ["SOURCE_DATE_EPOCH"] = str(self.epoch)
         self.version, _ = version(ROOT, self.epoch)
-        # The packages of each machine; self.deb and self.rpm are this machine's.
+        # The packages of each machine; self.deb is this machine's .deb.
         self.packages_of = packages(self.version)
         self.this_machine = first_line("uname", "-m")
-        self.deb, self.rpm = self.packages_of[self.this_machine]
+        self.deb = self.packages_of[self.this_machine][0]
         self.failures = []
         self.part = ""
         self.missing = set()
