@@ -64,11 +64,17 @@ COMMANDS = [
             ["--signing-key"],
             {
                 "metavar": "FINGERPRINT",
-                "help": "sign SHA256SUMS with this key of gpg's, as a release must be",
+                "help": "sign the release with this key of gpg's, as a release must be",
             },
         ),
-        flag(
-            "--unsigned", "sign nothing, even a release: for a rebuild to compare with a signed one"
+        flag("--unsigned", "sign nothing, even a release"),
+        (
+            ["--signatures-from"],
+            {
+                "metavar": "DIST",
+                "help": "sign nothing, but take each signature of the release DIST where what it"
+                " signs is the same here: a rebuild, to compare with it byte for byte",
+            },
         ),
         flag(
             "--no-boot",
@@ -163,6 +169,7 @@ def command(arguments):
             boots=not arguments.no_boot,
             signing_key=arguments.signing_key,
             unsigned=arguments.unsigned,
+            borrowed=arguments.signatures_from,
             verifies=not arguments.no_verify,
         )
     elif arguments.command == "verify":

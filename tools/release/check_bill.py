@@ -489,6 +489,7 @@ class Bill:
                     "rpm",
                     "--query",
                     "--package",
+                    "--nosignature",
                     "--queryformat",
                     "%{LICENSE}",
                     self.v.dist / rpm,

@@ -13,6 +13,8 @@ import zipfile
 import signature as openpgp
 from common import (
     ROOT,
+    buildinfos,
+    changes_file,
     facts,
     files_below,
     machines,
@@ -21,6 +23,7 @@ from common import (
     run,
     say,
     sha256,
+    source_package,
     test_script,
     windows,
 )
@@ -58,6 +61,7 @@ def signature(v):
     for fault in checked.faults:
         v.fail(fault)
     if not checked.faults:
+        v.signer = checked
         by = f", by its subkey {checked.subkey}" if checked.subkey else ""
         pinned = ", as --fingerprint pins it" if v.options.fingerprint else ""
         say(f"{openpgp.NAME}: a good signature of SHA256SUMS by the key {checked.key}{by}{pinned}")
@@ -80,6 +84,123 @@ def sums(v):
             v.fail(f"SHA256SUMS: the sum of {entry[2]} is wrong")
     others = [name for name in v.present if name not in (SUMS, openpgp.NAME)]
     v.differ("SHA256SUMS, beside every other file of dist/", names, others)
+
+
+# The signatures that Debian's and rpm's own tools check, each by the key that signed
+# SHA256SUMS.asc: dscverify the .changes, and through it the .dsc, each .buildinfo and the sums
+# of every file that it lists; rpm each RPM's.
+def signatures(v):
+    if v.signer is None:
+        say("checked no signature of the packages, as none of SHA256SUMS is checked")
+        return
+    before = len(v.failures)
+    texts = [changes_file(v.version), source_package(v.version)[0], *buildinfos(v.version).values()]
+    for path in filter(None, map(v.file, texts)):
+        clear_signature(v, path)
+    changes = v.file(changes_file(v.version))
+    if changes:
+        listed_files = re.findall(
+            r"^ [0-9a-f]{32} [0-9]+ \S+ \S+ (\S+)$", changes.read_text(), re.M
+        )
+        debs = [deb for deb, _ in v.packages_of.values()]
+        wanted = [*source_package(v.version), *debs, *buildinfos(v.version).values()]
+        v.differ(f"{changes.name}'s Files", sorted(listed_files), sorted(wanted))
+        dscverify(v, changes)
+    for _, rpm in v.packages_of.values():
+        path = v.file(rpm)
+        if path:
+            rpm_signature(v, path)
+    if len(v.failures) == before:
+        say(
+            f"the .changes, the .dsc, each .buildinfo and each RPM: signed by the key"
+            f" {v.signer.key}, as dscverify, dpkg-source and rpm -K check them"
+        )
+
+
+def clear_signature(v, path):
+    """Fails unless <path> is clear-signed by the key that signed SHA256SUMS.asc, by verify's
+    policy."""
+    if not path.read_bytes().startswith(b"-----BEGIN PGP SIGNED MESSAGE-----"):
+        v.fail(f"{path.name} is not clear-signed, where SHA256SUMS.asc is signed")
+        return
+    checked = openpgp.check_file(path, v.keyring, v.scratch, kind=openpgp.TEXT)
+    for fault in checked.faults:
+        v.fail(fault)
+    if checked.key and checked.key != v.signer.key:
+        v.fail(
+            f"{path.name} is signed by the key {checked.key}, not by {v.signer.key}, as"
+            " SHA256SUMS.asc is"
+        )
+
+
+def dscverify(v, changes):
+    """Fails unless dscverify, with the key that signed SHA256SUMS.asc alone, takes
+    <changes>: its signature, and the signatures and the sums of every file that it lists."""
+    done = run(
+        "dscverify",
+        "--no-conf",
+        "--no-default-keyrings",
+        f"--keyring={signer(v) / 'signer.gpg'}",
+        changes.name,
+        cwd=v.dist,
+        check=False,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.STDOUT,
+    )
+    if done.returncode != 0:
+        v.fail(
+            f"dscverify refuses {changes.name}, with the key that signed SHA256SUMS.asc:"
+            f"\n{done.stdout}"
+        )
+
+
+def signer(v):
+    """A folder of the key that signed SHA256SUMS.asc alone, made once: signer.gpg, as gpgv,
+    dscverify and dpkg-source read it, and rpm's database of it, rpmdb/."""
+    folder = v.scratch / "signer"
+    if folder.exists():
+        return folder
+    home = folder / "gnupg"
+    home.mkdir(mode=0o700, parents=True)
+    binary = folder / "keyring.gpg"
+    binary.write_bytes(openpgp.dearmored(v.keyring.read_bytes()))
+    gpg = ["gpg", f"--homedir={home}", "--batch", "--quiet"]
+    run(*gpg, "--import", binary, stderr=subprocess.DEVNULL)
+    with open(folder / "signer.gpg", "wb") as out:
+        run(*gpg, "--export", v.signer.key, stdout=out)
+    with open(folder / "signer.asc", "wb") as out:
+        run(*gpg, "--armor", "--export", v.signer.key, stdout=out)
+    run("rpmkeys", f"--dbpath={folder / 'rpmdb'}", "--import", folder / "signer.asc")
+    return folder
+
+
+def rpm_signature(v, path):
+    """Fails unless rpm -K, with the key that signed SHA256SUMS.asc alone, takes the RPM
+    <path>'s signature and digests, and its signature is made with a digest that verify
+    takes."""
+    done = run(
+        "rpmkeys",
+        f"--dbpath={signer(v) / 'rpmdb'}",
+        "--define=_pkgverify_level all",  # an RPM without a signature fails
+        "--checksig",
+        "--verbose",
+        path,
+        check=False,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.STDOUT,
+    )
+    if done.returncode != 0:
+        v.fail(
+            f"rpm -K refuses {path.name}, with the key that signed SHA256SUMS.asc:\n{done.stdout}"
+        )
+        return
+    digest = re.search(r"Header V4 \S+/(\S+) Signature", done.stdout)
+    taken = {name.replace("-", "") for name in openpgp.DIGESTS.values()}  # as rpm names them
+    if not digest or digest[1] not in taken:
+        v.fail(
+            f"{path.name} is signed with {digest[1] if digest else 'no digest named'}, which"
+            " verify refuses, as it refuses SHA-1"
+        )
 
 
 # dist/ holds exactly the files that the release makes, and the README's Download table a

@@ -312,7 +312,8 @@ def control_file(v, deb, machine, control, files, *, least):
 
 
 def rpm_query(rpm, *options):
-    return run("rpm", "--query", "--package", *options, rpm, output=True)
+    """rpm's query of <rpm>, whose signature the part signatures checks."""
+    return run("rpm", "--query", "--package", "--nosignature", *options, rpm, output=True)
 
 
 # An .rpm's files: each one's kind and mode, owner, flags, capabilities, link, size and path.
@@ -508,7 +509,8 @@ def installed(v, name):
         command = ["env", path, "dpkg", f"--root={target}", "--force-not-root"]
         command += ["--force-script-chrootless", "--log=/dev/null", "--install", package]
     elif os.geteuid() == 0:
-        command = ["rpm", f"--root={target}", "--nodeps", "--ignorearch", "--install", package]
+        command = ["rpm", f"--root={target}", "--nodeps", "--ignorearch", "--nosignature"]
+        command += ["--install", package]  # whose signature the part signatures checks
     else:
         say(f"{name}: unpacked, not installed, in its root: rpm --root needs root")
         command = ["sh", "-c", 'rpm2cpio "$1" | cpio --quiet -idm -D "$2"', "sh"]

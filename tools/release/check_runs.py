@@ -12,7 +12,6 @@ import subprocess
 import urllib.parse
 
 import debian
-import signature
 from check_packages import installed
 from common import (
     ROOT,
@@ -160,8 +159,9 @@ def source(v):
             return
 
 
-# The release again, from dist/'s source archive, by its own tools (but no signature,
-# which is the key holder's): the same files, with the same bytes.
+# The release again, from dist/'s source archive, by its own tools (but no signature, which is
+# the key holder's: each file that dist/ signs takes its signature from there where what it
+# signs is the same): the same files, with the same bytes.
 def rebuild(v):
     for package, recorded, here, named in other_packages(v):
         say(
@@ -181,7 +181,7 @@ def rebuild(v):
         "make",
         *options,
         "--no-boot",
-        "--unsigned",
+        f"--signatures-from={v.dist}",
         "--no-verify",  # the comparison with dist/, which is verified, proves more
         cwd=tree / top,
         # The time stamp that the archive carries, as a user's rebuild takes it.
@@ -191,16 +191,19 @@ def rebuild(v):
 
 
 def compare(v, rebuilt):
-    """Fails where the folder <rebuilt> does not hold dist/'s files, the signature aside, each
-    with the same bytes, naming each file that differs."""
+    """Fails where the folder <rebuilt> does not hold dist/'s files, each with the same bytes,
+    naming each file that differs."""
     top = v.top("source")
-    ours = [name for name in v.present if name != signature.NAME]
+    ours = v.present
     v.differ("the rebuilt dist/, beside dist/", sorted(os.listdir(rebuilt)), ours)
     for name in ours:
         if (rebuilt / name).exists():
             unlike(v, v.dist / name, rebuilt / name)
     if not v.failures:
-        say(f"rebuilt from {top}.tar.gz: every file the same, byte for byte")
+        say(
+            f"rebuilt from {top}.tar.gz: every file the same, byte for byte, each signature"
+            " taken from dist/ where what it signs is the same"
+        )
 
 
 def unlike(v, shipped, rebuilt):

@@ -7,6 +7,7 @@ the release configures it writes again."""
 
 import functools
 import gzip
+import os
 import re
 import shutil
 import stat
@@ -15,6 +16,7 @@ import tarfile
 from dataclasses import dataclass
 from pathlib import Path
 
+import check_files
 import debian
 from common import digest, facts, files_below, run, source_package
 
@@ -217,16 +219,24 @@ def packaging_files(v, packaging, shipped):
             v.fail(f"{packaging}: debian/{path} is not packaging/debian/{path}")
 
 
-def extract(dsc, target):
-    """dpkg-source --extract of <dsc> into <target>, as a user runs it: how it ended."""
+def extract(dsc, target, trusted=None):
+    """dpkg-source --extract of <dsc> into <target>, as a user runs it: how it ended. With the
+    keyring <trusted>, as ~/.gnupg/trustedkeys.gpg, its signature must be good."""
+    home = {}
+    if trusted:
+        home = {"HOME": str(target.parent / "trusting")}
+        (target.parent / "trusting" / ".gnupg").mkdir(mode=0o700, parents=True, exist_ok=True)
+        shutil.copyfile(trusted, target.parent / "trusting" / ".gnupg" / "trustedkeys.gpg")
     return run(
         "dpkg-source",
+        *(["--require-valid-signature"] if trusted else []),
         "--extract",
         dsc,
         target,
         check=False,
         stdout=subprocess.PIPE,
         stderr=subprocess.STDOUT,
+        env={**os.environ, **home},
     )
 
 
@@ -235,7 +245,8 @@ def extracted(v, dsc, wanted_dsc, tree):
     it makes of <wanted_dsc>, the source package made again, but the packaging, debian/, which
     is the Debian tarball's <tree>, whose checks name it."""
     target, again = v.scratch / "extracted", v.scratch / "extracted-again"
-    done = extract(dsc, target)
+    trusted = check_files.signer(v) / "signer.gpg" if v.signer else None
+    done = extract(dsc, target, trusted)
     if done.returncode != 0:
         v.fail(
             f"{dsc.name}: dpkg-source --extract fails, as it would for its users:\n{done.stdout}"

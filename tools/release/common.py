@@ -301,6 +301,12 @@ def source_package(name):
     return f"reports_{name}-1.dsc", f"reports_{name}-1.debian.tar.xz", f"reports_{name}.orig.tar.gz"
 
 
+def changes_file(name):
+    """The file name of the .changes of the source package and every .deb, as mergechanges
+    names one of many architectures."""
+    return f"reports_{name}-1_multi.changes"
+
+
 def buildinfos(name):
     """The file name of the .buildinfo of each machine's .deb, as dpkg-buildpackage names the
     record of the build that it writes beside the .changes: {machine: its file}, in the
@@ -320,6 +326,7 @@ def release_files(name):
     files = [
         *(file for pair in packages(name).values() for file in pair),
         *buildinfos(name).values(),
+        changes_file(name),
         *source_package(name),
         f"reports-{name}.tar.gz",
         f"reports-{name}.spdx.json",

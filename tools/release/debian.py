@@ -16,7 +16,8 @@ import subprocess
 import tempfile
 from pathlib import Path
 
-from common import Stop, cache, first_line, run, sha256
+import signature
+from common import Stop, cache, changes_file, first_line, run, sha256
 
 # The shell scripts of mmdebstrap's hooks, beside this module.
 SCRIPTS = Path(__file__).resolve().parent
@@ -313,6 +314,26 @@ def source_package(archive, packaging, scratch):
     return [dsc, f"reports_{version}-1.debian.tar.xz", orig, deb, buildinfo], tree
 
 
+def changes(source, dist, files):
+    """Writes the .changes of the source package and of <files>, each .deb and .buildinfo, as
+    dpkg-genchanges --build=full makes it in the source package's tree <source>, with its sums
+    of dist/'s files; named _multi, as mergechanges names one of many architectures. Returns
+    it."""
+    section, priority = fields(dist / files[0], "Section", "Priority")
+    listed = "".join(f"{file} {section} {priority}\n" for file in files)
+    (source / "debian" / "files").write_text(listed, encoding="utf-8")
+    version = re.sub(r"^reports_(.*)_[^_]+\.deb$", r"\1", files[0])
+    target = dist / changes_file(version.removesuffix("-1"))
+    run(
+        "dpkg-genchanges",
+        "--build=full",
+        f"-u{dist}",
+        f"-O{target}",
+        cwd=source,
+    )
+    return target
+
+
 def can_make_roots():
     """Whether mmdebstrap can make a root here that runs its packages' scripts: as root, or in
     a user namespace, which needs newuidmap and this user's subordinate ids."""
@@ -525,10 +546,11 @@ def cross_package(scratch, dsc, machine, root):
 
 
 def stanzas(text):
-    """The stanzas of a Debian control file's <text>, each {field: value} in its order; a value
-    keeps its continuation lines as they are, and a field given twice is named so."""
+    """The stanzas of a Debian control file's <text>, clear-signed or not, each {field: value}
+    in its order; a value keeps its continuation lines as they are, and a field given twice is
+    named so."""
     found, current, name = [], {}, None
-    for line in [*text.split("\n"), ""]:
+    for line in [*signature.unsigned_text(text).split("\n"), ""]:
         if not line.strip():
             if current:
                 found.append(current)
@@ -545,7 +567,7 @@ def stanzas(text):
 
 def fields_of(control, *names):
     """The fields <names> of a Debian control file, such as a .dsc, a line each."""
-    text = Path(control).read_text(encoding="utf-8")
+    text = signature.unsigned_text(Path(control).read_text(encoding="utf-8"))
     return [
         (re.search(rf"^{re.escape(name)}: (.*)$", text, re.MULTILINE) or [None, ""])[1]
         for name in names

@@ -33,11 +33,22 @@ from typing import Callable
 import provenance
 import signature
 import verify
-from common import ROOT, Stop, digest, sha256, unpack
+from common import (
+    ROOT,
+    Stop,
+    buildinfos,
+    changes_file,
+    digest,
+    packages,
+    sha256,
+    source_package,
+    unpack,
+)
 
 # A placeholder of a message: {name}.
 PLACEHOLDER = re.compile(r"\{([A-Za-z_][A-Za-z0-9_]*)\}")
-KEYS_MADE = "20000101T000000"  # before any commit's time, as a key must be
+KEYS_MADE = "20000101T000000"  # before any commit's time, so that it signs at the commit's
+RPM_LEAD = b"\xed\xab\xee\xdb"  # the magic number that an RPM begins with
 
 
 @dataclasses.dataclass(frozen=True, kw_only=True)
@@ -307,14 +318,66 @@ class Planted:
                 item["digest"] = {"sha256": sha256(file)}
         self.write(path.name, provenance.text(document))
 
-    def seal(self):
-        """The record's and the bill's sums, SHA256SUMS and its signature, as an attacker
-        rewrites them: each of what sums another first."""
+    def seal(self, *, leave=()):
+        """The record's and the bill's sums, the signatures in the packages (but of the files
+        <leave>, V the version), SHA256SUMS and its signature, as an attacker rewrites them:
+        each of what sums another first."""
+        kept = {self.named(name) for name in leave}
+
+        def again(names):
+            self.signed_again([name for name in names if name not in kept])
+
         self.buildinfo_sums()
+        again([*buildinfos(self.version).values(), source_package(self.version)[0]])
+        again([rpm for _, rpm in packages(self.version).values()])
+        self.changes_sums()
+        again([changes_file(self.version)])
         self.bill_sums()
         self.statement_sums()
         self.sums()
         self.sign()
+
+    def signed_again(self, names):
+        """Signs each file of <names> anew with the case's key, as the release signs it, where
+        the release is signed: a text clear-signed, an RPM (but a made-up one) by rpmsign."""
+        if not self.path(signature.NAME).exists():
+            return
+        for name in names:
+            path = self.path(name)
+            if not path.is_file():
+                continue
+            data = path.read_bytes()
+            with environment(GNUPGHOME=self.key.home):
+                if not name.endswith(".rpm"):
+                    self.write(name, signature.unsigned_text(data.decode("utf-8")))
+                    signature.clearsign(path, self.key.fingerprint, self.seconds)
+                elif data.startswith(RPM_LEAD):
+                    made = self.scratch / "signed.rpm"
+                    shutil.copyfile(path, made)
+                    subprocess.run(["rpmsign", "--delsign", made], check=True, capture_output=True)
+                    signature.rpmsign(made, self.key.fingerprint, self.seconds)
+                    self.replace(name, made)
+
+    def changes_sums(self):
+        """Writes the .changes's sums and sizes of the files it lists anew: a line " SUM SIZE
+        NAME" of its Checksums fields, or " MD5 SIZE SECTION PRIORITY NAME" of Files."""
+        path = self.path(changes_file(self.version))
+        if not path.is_file():
+            return
+        lengths = {32: "md5", 40: "sha1", 64: "sha256"}
+
+        def line(found):
+            file = self.dist / found[4]
+            if not file.is_file() or len(found[1]) not in lengths:
+                return found[0]
+            algorithm = lengths[len(found[1])]
+            return f" {digest(file, algorithm)} {file.stat().st_size}{found[3]} {found[4]}"
+
+        text = path.read_text(encoding="utf-8")
+        pattern = r"(?m)^ ([0-9a-f]+) ([0-9]+)((?: \S+ \S+)?) (\S+)$"
+        rewritten = re.sub(pattern, lambda m: line([m[0], m[1], m[2], m[3], m[4]]), text)
+        if rewritten != text:
+            self.write(path.name, rewritten)
 
     def sign(self):
         """Signs SHA256SUMS, as it is, with the case's key."""

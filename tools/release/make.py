@@ -23,13 +23,17 @@ through the presets, and passes every test before it is packed:
                                     from it (--host-arch for another machine), linked as the
                                     RPMs are
   reports_V-1_<arch>.buildinfo      the record of that build, which dpkg-buildpackage writes
+  reports_V-1_multi.changes         the .changes of the source package and every .deb, which
+                                    dpkg-genchanges writes of them, with their sums
   reports-V.spdx.json               what each file holds, in SPDX 2.3
   reports-V.intoto.json             the provenance of every other file: the builder, the
                                     commit, the command and the Debian packages that built it,
                                     an in-toto statement of SLSA's
   SHA256SUMS                        the sums of all the others, for sha256sum -c
   SHA256SUMS.asc                    its OpenPGP signature by the key of --signing-key, which a
-                                    release must have, and a snapshot may
+                                    release must have, and a snapshot may; with it, the .dsc,
+                                    the .changes and each .buildinfo are clear-signed by the
+                                    key, as debsign signs them, and each RPM by rpmsign
 Last it boots the Linux archives' programs on their machines' own kernels (but with
 --no-boot). Every file is the same, byte for byte, for the same commit: each time stamp is
 SOURCE_DATE_EPOCH (by default the last commit's time, or in the source archive the one it
@@ -68,6 +72,7 @@ from common import (
     say,
     sha256,
     shipped_readme,
+    source_package as source_files,
     version,
     windows,
 )
@@ -202,13 +207,14 @@ def pack(top, suffix, seconds):
     say(f"packed dist/{top}{suffix}")
 
 
-def release(*, snapshot, boots, signing_key=None, unsigned=False, verifies=True):
+def release(*, snapshot, boots, signing_key=None, unsigned=False, borrowed=None, verifies=True):
     """Makes every release file into dist/, a step after another, each stopping the release
     where it fails."""
     os.umask(0o022)
     committed()
     equipped()
-    made = identity(snapshot=snapshot, signing_key=signing_key, unsigned=unsigned)
+    made = identity(snapshot=snapshot, signing_key=signing_key, unsigned=unsigned or borrowed)
+    signer = signing(made, signing_key, borrowed)
     settle(made)
     packaging = build_default(made)
     built = linux_archives(made)
@@ -220,11 +226,13 @@ def release(*, snapshot, boots, signing_key=None, unsigned=False, verifies=True)
     debs = {first_line("uname", "-m"): native, **cross_packages(made, sources, scratch)}
     built += debs.values()
     built += rpms(made, debs, scratch)
+    signed_packages(made, signer)
+    changes(made, signer, scratch)
     bill(made, sources, built)
     record(made)
     shutil.rmtree(scratch)
     sums()
-    keyring = signed(made, signing_key)
+    keyring = signed(signer)
     if verifies:  # dist/ as users get it (but with --no-verify)
         verify.main(DIST, keyring=keyring, unsigned=keyring is None)  # None: signed nothing
     else:
@@ -524,14 +532,73 @@ def sums():
     (DIST / "SHA256SUMS").write_text("".join(f"{sha256(DIST / file)}  {file}\n" for file in files))
 
 
-def signed(made, signing_key):
+@dataclass(frozen=True)
+class Signer:
+    """Who signs the release: gpg's secret key <key>, at <seconds>, the time that
+    signature.signing_time gives it; or no one (None); or, for a rebuild, nothing, but each
+    file whose own form here is the one that the release <borrowed> signed takes its signed
+    form from there."""
+
+    key: str | None = None
+    seconds: int = 0
+    borrowed: Path | None = None
+
+    def sign(self, path, how):
+        """Signs <path> in place <how> (signature.clearsign or rpmsign), or borrows its
+        signed form."""
+        if self.key:
+            how(path, self.key, self.seconds)
+        elif self.borrowed and (self.borrowed / path.name).is_file():
+            shipped = self.borrowed / path.name
+            if signature.signed_content(shipped) == signature.signed_content(path):
+                shutil.copyfile(shipped, path)
+
+
+def signing(made, key, borrowed):
+    """The release's signer (Signer) of --signing-key <key>, or --signatures-from <borrowed>."""
+    if key:
+        return Signer(key=key, seconds=signature.signing_time(key, made.seconds))
+    return Signer(borrowed=Path(borrowed).resolve() if borrowed else None)
+
+
+def signed_packages(made, signer):
+    """Each file that Debian's and rpm's tools check the signature of, signed, as debsign and
+    rpmsign sign them: the .buildinfo files and the .dsc clear-signed, and each RPM."""
+    for file in [*buildinfos(made.name).values(), source_files(made.name)[0]]:
+        signer.sign(DIST / file, signature.clearsign)
+    for _, rpm_file in packages(made.name).values():
+        signer.sign(DIST / rpm_file, signature.rpmsign)
+    if signer.key:
+        say(f"signed the .dsc, each .buildinfo and each RPM with the key {signer.key}")
+
+
+def changes(made, signer, scratch):
+    """The .changes of the source package and every .deb, as dpkg-genchanges writes it of
+    dist/'s files, which lists each with its sums, clear-signed as the .dsc is; lintian finds
+    nothing in it and what it lists."""
+    debs = [deb for deb, _ in packages(made.name).values()]
+    file = debian.changes(scratch / made.top, DIST, [*debs, *buildinfos(made.name).values()])
+    signer.sign(file, signature.clearsign)
+    run(*debian.LINTIAN, file.name, cwd=DIST)
+    say(f"made {file.name}, the .changes of the source package and every .deb")
+
+
+def signed(signer):
     """The signature of the sums, by the release's key; returns the keyring of its public key,
     which the verification checks it against, or None where nothing is signed."""
-    if not signing_key:
+    if signer.borrowed:
+        shipped = signer.borrowed / signature.NAME
+        if (
+            shipped.exists()
+            and (DIST / "SHA256SUMS").read_bytes() == (signer.borrowed / "SHA256SUMS").read_bytes()
+        ):
+            shutil.copyfile(shipped, DIST / signature.NAME)
+        return None
+    if not signer.key:
         say("SHA256SUMS is not signed: no --signing-key")
         return None
-    signature.sign(DIST / "SHA256SUMS", signing_key, made.seconds)
+    signature.sign(DIST / "SHA256SUMS", signer.key, signer.seconds)
     keyring = WORK / "keyring.gpg"
-    signature.public_key(signing_key, keyring)
-    say(f"signed SHA256SUMS with the key {signing_key}")
+    signature.public_key(signer.key, keyring)
+    say(f"signed SHA256SUMS with the key {signer.key}")
     return keyring

@@ -24,10 +24,20 @@ sys.dont_write_bytecode = True  # nothing in the source tree but the source
 
 import cases_packages  # noqa: E402
 import cases_record  # noqa: E402
+import cases_signed  # noqa: E402
 import cases_runs  # noqa: E402
 import release_plants as plants  # noqa: E402
 from common import ROOT, epoch, version  # noqa: E402
-from faults import VETTED_BOOT, Case, Key, Refusal, run_case, run_refusal  # noqa: E402
+from faults import (  # noqa: E402
+    VETTED_BOOT,
+    Case,
+    Key,
+    Planted,
+    Refusal,
+    link_copy,
+    run_case,
+    run_refusal,
+)
 
 
 CASES = [
@@ -171,7 +181,7 @@ CASES += [
             "{file}: its version is [0.9-1] and format [3.0 (quilt)], not {version}-1 and 3.0"
             " (quilt)",
             # dpkg-source finds no upstream tarball of 0.9 beside it.
-            "{file}: dpkg-source --extract fails, as it would for its users:\n{warning}\n"
+            "{file}: dpkg-source --extract fails, as it would for its users:\n"
             "dpkg-source: error: unrecognized file for a v2.0 source package: {orig}\n{info}\n",
         ),
     ),
@@ -596,7 +606,7 @@ def every():
 
 # The tables of the packages' and of the parts that run what dist/ carries, in modules of their
 # own.
-CASES += cases_packages.CASES + cases_runs.CASES + cases_record.CASES
+CASES += cases_packages.CASES + cases_runs.CASES + cases_record.CASES + cases_signed.CASES
 REFUSALS += cases_packages.REFUSALS + cases_runs.REFUSALS
 
 
@@ -614,6 +624,16 @@ def run_one(index, dist, scratch, name, seconds, key):
     if case in MISSED:
         problems = [] if problems else ["it is named now: move it to CASES"]
     return time.monotonic() - start, problems
+
+
+def signed_by(key, dist, folder, name, seconds):
+    """A copy of the release <dist> in <folder>, every signature of it made again by <key>, the
+    cases' own, and every sum that sums a signed file: the dist/ that the cases plant in."""
+    planted = Planted(
+        link_copy(dist, folder / "dist"), folder, version=name, seconds=seconds, key=key
+    )
+    planted.seal()
+    return planted.dist
 
 
 def main():
@@ -640,8 +660,8 @@ def main():
     key = Key(scratch / "key")
     start, failed = time.monotonic(), []
     try:
+        dist = signed_by(key, arguments.dist.resolve(), scratch / "base", name, seconds)
         with ProcessPoolExecutor(len(os.sched_getaffinity(0))) as pool:
-            dist = arguments.dist.resolve()
             runs = [
                 pool.submit(run_one, n, dist, scratch / str(n), name, seconds, key) for n in chosen
             ]

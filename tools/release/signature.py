@@ -1,11 +1,15 @@
 # SPDX-FileCopyrightText: 2026 The reports authors
 # SPDX-License-Identifier: MIT
-"""The release's OpenPGP signature: SHA256SUMS.asc, a detached signature of SHA256SUMS.
+"""The release's OpenPGP signatures: SHA256SUMS.asc, a detached signature of SHA256SUMS, and
+those that Debian's and rpm's own tools check, in the files themselves: each .buildinfo, the
+.dsc and the .changes clear-signed, as debsign signs them, and each RPM signed by rpmsign.
 
-The release signs with gpg and the key that --signing-key names. The signature is dated
-SOURCE_DATE_EPOCH, as every other file is, and an Ed25519 signature (RFC 8032) is a function
-of the key and the data, so that the key's holder gets the same bytes from every clone. Its
-check needs gpgv and gpg only, which every Debian and Ubuntu system has: a keyring in
+The release signs with gpg and the key that --signing-key names. A signature is dated
+SOURCE_DATE_EPOCH, as every other file is, or, where the key is newer than the commit (a key
+that signs an earlier release again, RELEASING.md), the time that its signing key was made:
+its own time, the same from every clone. An Ed25519 signature (RFC 8032) is a function of the
+key, the time and the data, so that the key's holder gets the same bytes from every clone.
+Its check needs gpgv and gpg only, which every Debian and Ubuntu system has: a keyring in
 OpenPGP's armour, as KEYS files are kept, is turned here into the binary form that gpgv reads.
 
 gpgv says that a signature is good where it is cryptographically so, even where its key has
@@ -16,6 +20,7 @@ verify's own policy, and learns the keys' sizes and states from gpg's listing of
 import base64
 import calendar
 import re
+import struct
 import subprocess
 import time
 from dataclasses import dataclass
@@ -26,8 +31,20 @@ from common import Stop, run
 NAME = "SHA256SUMS.asc"
 
 
-def sign(sums, key, seconds):
-    """Signs <sums> with the secret key <key> into <sums>.asc, dated <seconds>."""
+def signing_time(key, seconds):
+    """When <key> signs a release of SOURCE_DATE_EPOCH <seconds>: then, or, where the newest
+    of its keys that sign (the one gpg signs with) was made later, at that time."""
+    listing = run("gpg", "--batch", "--with-colons", "--list-secret-keys", key, output=True)
+    made = [
+        int(fields[5])
+        for fields in (line.split(":") for line in listing.splitlines())
+        if fields[0] in ("sec", "ssb") and "s" in fields[11] and fields[1] not in ("r", "e")
+    ]
+    return max([seconds, *made])
+
+
+def gpg_sign(key, seconds, output, *how):
+    """gpg's signature by <key>, at <seconds>, into <output>, made <how>."""
     done = subprocess.run(
         [
             "gpg",
@@ -35,10 +52,8 @@ def sign(sums, key, seconds):
             "--yes",
             f"--faked-system-time={seconds}!",
             f"--local-user={key}",
-            "--armor",
-            "--detach-sign",
-            f"--output={sums.parent / NAME}",
-            str(sums),
+            f"--output={output}",
+            *map(str, how),
         ],
         capture_output=True,
         text=True,
@@ -46,11 +61,77 @@ def sign(sums, key, seconds):
     )
     if done.returncode != 0:
         raise Stop(
-            f"gpg cannot sign {sums.name} with the key {key} at SOURCE_DATE_EPOCH, {seconds}:"
-            f"\n{done.stderr}The signature is dated as every file is, so that it is the same"
-            " from every clone: the key must be one of gpg's secret keys, made before the"
-            " commit's time."
+            f"gpg cannot sign {Path(how[-1]).name} with the key {key} at {seconds}:"
+            f"\n{done.stderr}The signature is dated as every file is, or once the key was"
+            " made, so that it is the same from every clone: the key must be one of gpg's"
+            " secret keys."
         )
+
+
+def sign(sums, key, seconds):
+    """Signs <sums> with the secret key <key> into <sums>.asc, dated <seconds>."""
+    gpg_sign(key, seconds, sums.parent / NAME, "--armor", "--detach-sign", sums)
+
+
+def clearsign(path, key, seconds):
+    """Signs the text file <path> in place, as debsign does: clear-signed by <key>, dated
+    <seconds>."""
+    signed = path.with_name(f"{path.name}.signed")
+    gpg_sign(key, seconds, signed, "--clearsign", path)
+    signed.replace(path)
+
+
+def rpmsign(path, key, seconds):
+    """Signs the RPM <path> in place with rpmsign, by <key>, dated <seconds>: the header's
+    signature, which rpm -K checks, made by gpg (which Debian's rpm calls gpg2)."""
+    done = run(
+        "rpmsign",
+        "--define=__gpg /usr/bin/gpg",
+        f"--define=_gpg_name {key}",
+        f"--define=_gpg_sign_cmd_extra_args --batch --faked-system-time={seconds}!",
+        "--addsign",
+        path,
+        check=False,
+        stdin=subprocess.DEVNULL,
+        capture_output=True,
+    )
+    if done.returncode != 0:
+        raise Stop(f"rpmsign cannot sign {path.name} with the key {key}:\n{done.stderr}")
+
+
+# A clear-signed text, as gpg writes it: its header, the text, dash-escaped, and the signature.
+CLEAR_SIGNED = re.compile(
+    r"-----BEGIN PGP SIGNED MESSAGE-----\n(?:[^\n]+\n)*\n(.*?)\n"
+    r"-----BEGIN PGP SIGNATURE-----\n.*?-----END PGP SIGNATURE-----\n",
+    re.DOTALL,
+)
+
+
+def unsigned_text(text):
+    """The text that the clear-signed <text> signs, as it was before it was signed; <text>
+    itself where it is not clear-signed."""
+    found = CLEAR_SIGNED.fullmatch(text)
+    if not found:
+        return text
+    lines = found[1].split("\n")
+    return "\n".join(line[2:] if line.startswith("- ") else line for line in lines) + "\n"
+
+
+def signed_content(path):
+    """What the signatures of the file <path> sign, whether it is signed or not: a text's own,
+    without its clear signature; an RPM's lead, header and payload, without its signature
+    header, which holds the signatures and the digests of what follows, and whose space the
+    signatures take; any other file's bytes."""
+    data = Path(path).read_bytes()
+    if path.name.endswith(".rpm"):
+        # The lead, 96 bytes; the signature header: 8 bytes of magic, the count of its
+        # entries and the size of its store, 16 bytes an entry, the store, padded to 8.
+        count, size = struct.unpack(">II", data[104:112])
+        end = 112 + 16 * count + size
+        return data[:96] + data[end + (-end % 8) :]
+    if data.startswith(b"-----BEGIN PGP SIGNED MESSAGE-----"):
+        return unsigned_text(data.decode("utf-8")).encode("utf-8")
+    return data
 
 
 def secret(key):
@@ -109,7 +190,9 @@ TAKEN = {"RSA", "ECDSA", "EdDSA", "Ed25519", "Ed448"}
 RSA_BITS = 2048
 DIGESTS = {8: "SHA-256", 9: "SHA-384", 10: "SHA-512", 11: "SHA-224", 12: "SHA3-256", 14: "SHA3-512"}
 BROKEN = {1: "MD5", 2: "SHA-1", 3: "RIPEMD-160"}
-BINARY = "00"  # the class of a binary document's signature, as the release makes it
+BINARY = "00"  # the class of a binary document's signature, as SHA256SUMS.asc is made
+TEXT = "01"  # a text document's, as a clear-signed file is
+CLASSES = {BINARY: ", a binary document's", TEXT: ", a text document's"}
 
 
 @dataclass(frozen=True, kw_only=True)
@@ -216,10 +299,17 @@ def made(validsig):
 
 
 def gpgv(signature, data, keyring):
-    """gpgv's check of <signature> of <data> by a key of the binary <keyring>."""
+    """gpgv's check of <signature> of <data> (None: of a clear-signed text's own) by a key of
+    the binary <keyring>."""
     return subprocess.run(
         # gpgv takes a keyring without a folder as one of its home's: the path is absolute.
-        ["gpgv", "--status-fd=1", f"--keyring={keyring.resolve()}", signature, data],
+        [
+            "gpgv",
+            "--status-fd=1",
+            f"--keyring={keyring.resolve()}",
+            signature,
+            *([data] if data else []),
+        ],
         capture_output=True,
         text=True,
         check=False,
@@ -238,14 +328,21 @@ def check(folder, keyring, scratch, *, pinned=None):
                 ),
             )
         )
+    return check_file(signature, keyring, scratch, data=folder / "SHA256SUMS", pinned=pinned)
+
+
+def check_file(signature, keyring, scratch, *, data=None, pinned=None, kind=BINARY):
+    """The faults of the signature <signature> of the file <data> (or, clear-signed, of its own
+    text, of class <kind>) by a key of <keyring>, as check finds them."""
     binary = Path(scratch) / "keyring.gpg"
     binary.write_bytes(dearmored(Path(keyring).read_bytes()))
-    done = gpgv(signature, folder / "SHA256SUMS", binary)
+    done = gpgv(signature, data, binary)
     signatures = statuses(done.stdout)
+    name = signature.name
     if len(signatures) > 1:
         return Checked(
             faults=(
-                fault(f"{NAME} holds {len(signatures)} signatures, where the release makes one"),
+                fault(f"{name} holds {len(signatures)} signatures, where the release makes one"),
             )
         )
     status = signatures[0] if signatures else {}
@@ -254,36 +351,40 @@ def check(folder, keyring, scratch, *, pinned=None):
     # good but for its date, which gpgv fails.
     if "VALIDSIG" in status and (done.returncode == 0 or "EXPSIG" in status):
         good = made(status["VALIDSIG"])
-        faults = policy(good, status, listed_keys(binary, scratch))
+        faults = policy(name, good, status, listed_keys(binary, scratch), kind)
         if pinned and pinned.replace(" ", "").upper() != good.primary:
             faults.append(
                 fault(
-                    f"{NAME} is signed by the key {good.primary}, not by {pinned}, the key that"
+                    f"{name} is signed by the key {good.primary}, not by {pinned}, the key that"
                     " --fingerprint pins"
                 )
             )
         subkey = good.key if good.key != good.primary else ""
         return Checked(faults=tuple(faults), key="" if faults else good.primary, subkey=subkey)
-    return Checked(faults=(unchecked(status, keyring, done),))
+    signed = data.name if data else "its text"
+    return Checked(faults=(unchecked(name, signed, status, keyring, done),))
 
 
-def unchecked(status, keyring, done):
+def unchecked(name, signed, status, keyring, done):
     """The fault of a signature that gpgv finds no good one."""
     if "BADSIG" in status:
         return fault(
-            f"{NAME} is a bad signature of SHA256SUMS by the key {status['BADSIG'][0]}:"
-            " SHA256SUMS or the signature has changed since it was signed"
+            f"{name} is a bad signature of {signed} by the key {status['BADSIG'][0]}:"
+            f" {signed} or the signature has changed since it was signed"
         )
     if "NO_PUBKEY" in status:
-        return fault(f"{NAME} is signed by the key {status['NO_PUBKEY'][0]}, which {keyring} lacks")
+        return fault(
+            f"{name} is signed by the key {status['NO_PUBKEY'][0]}, which {keyring} lacks (a"
+            " key that has left KEYS signs no release any more: RELEASING.md)"
+        )
     return fault(
-        f"gpgv finds no good signature in {NAME} (status {done.returncode}):\n{done.stderr}"
+        f"gpgv finds no good signature in {name} (status {done.returncode}):\n{done.stderr}"
     )
 
 
-def policy(good, status, keys):
-    """The faults of the good signature <good>, by the keys of its keyring, <keys>: its keys'
-    states, algorithms and sizes, its own expiry, digest and class."""
+def policy(name, good, status, keys, kind):
+    """The faults of the good signature <good>, <name>, by the keys of its keyring, <keys>: its
+    keys' states, algorithms and sizes, its own expiry, its digest, and its class, <kind>."""
     signer = f"the key {good.primary}"
     if good.key != good.primary:
         signer = f"the subkey {good.key} of the key {good.primary}"
@@ -291,42 +392,41 @@ def policy(good, status, keys):
     holders = [("the key", keys.get(good.primary, unlisted))]
     if good.key != good.primary:
         holders.append(("the subkey", keys.get(good.key, unlisted)))
-    faults = states(good, status, signer, holders)
+    faults = states(name, good, status, signer, holders)
     for holder, key in holders:
-        kind = refused(key.algorithm or good.algorithm, key.bits)
-        if kind:
+        weak = refused(key.algorithm or good.algorithm, key.bits)
+        if weak:
             faults.append(
                 fault(
-                    f"{NAME} is signed by {signer}: {holder} is {kind}, which verify refuses:"
+                    f"{name} is signed by {signer}: {holder} is {weak}, which verify refuses:"
                     f" it takes RSA keys of {RSA_BITS} bits or more, ECDSA and EdDSA keys"
                 )
             )
     if "EXPSIG" in status and good.expires:
         faults.append(
             fault(
-                f"{NAME} is signed by {signer}, in a signature that expired on {when(good.expires)}"
+                f"{name} is signed by {signer}, in a signature that expired on {when(good.expires)}"
             )
         )
     if good.digest not in DIGESTS:
         digest = BROKEN.get(good.digest, f"the digest algorithm {good.digest}")
         faults.append(
             fault(
-                f"{NAME} is made with {digest}, which verify refuses: it takes"
+                f"{name} is made with {digest}, which verify refuses: it takes"
                 f" {', '.join(sorted(set(DIGESTS.values())))}, not SHA-1 or what is weaker"
             )
         )
-    if good.kind != BINARY:
-        described = ", a text document's" if good.kind == "01" else ""
+    if good.kind != kind:
         faults.append(
             fault(
-                f"{NAME} is a signature of class {good.kind}{described}, not of class {BINARY},"
-                " a binary document's, as the release makes it"
+                f"{name} is a signature of class {good.kind}{CLASSES.get(good.kind, '')}, not"
+                f" of class {kind}{CLASSES[kind]}, as the release makes it"
             )
         )
     return faults
 
 
-def states(good, status, signer, holders):
+def states(name, good, status, signer, holders):
     """The faults of <holders>, the key and the subkey that made <good>, where either is
     revoked or expired, by gpg's listing or gpgv's word: the primary key first, whose state
     its subkeys share."""
@@ -335,7 +435,7 @@ def states(good, status, signer, holders):
     if revoked is None and "REVKEYSIG" in status:
         revoked = holders[-1][0]
     if revoked:
-        faults.append(fault(f"{NAME} is signed by {signer}: {revoked} has been revoked"))
+        faults.append(fault(f"{name} is signed by {signer}: {revoked} has been revoked"))
     expired = next(((holder, key) for holder, key in holders if key.validity == "e"), None)
     if expired is None and "EXPKEYSIG" in status:
         expired = holders[-1]
@@ -346,7 +446,7 @@ def states(good, status, signer, holders):
         relation = "after" if stamp and stamp > good.seconds else "before"
         faults.append(
             fault(
-                f"{NAME} is signed by {signer}: {holder} expired on {date}, {relation} it"
+                f"{name} is signed by {signer}: {holder} expired on {date}, {relation} it"
                 f" signed on {when(good.seconds)}"
             )
         )

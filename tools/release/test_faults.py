@@ -22,7 +22,7 @@ from pathlib import Path
 import signature
 import test_signature
 import verify
-from common import ROOT, epoch, facts, release_files, version
+from common import ROOT, epoch, facts, machines, release_files, version
 from faults import (
     VETTED_BOOT,
     Case,
@@ -124,14 +124,22 @@ def not_a_signature(p):
 
 
 def newer_key(p):
-    """A key made after the commit, which the release's signature, dated the commit's time,
-    cannot be made with."""
+    """A key made after the commit, which cannot sign at the commit's time (the release signs
+    with it once it was made, signature.signing_time)."""
     newer = Key(p.scratch / "newer", "newer", made="20991231T000000")
     p.values["key"] = newer.fingerprint
     try:
         newer.sign(p.path("SHA256SUMS"), p.seconds)
     finally:
         newer.close()
+
+
+def unsignable_rpm(p):
+    """The made-up dist/'s RPM, a line of text, which rpmsign takes for no RPM."""
+    rpm = p.path(f"reports-V-1.{machines()[next(iter(machines()))]['rpm']}.rpm")
+    p.values.update(file=rpm.name, key=p.key.fingerprint)
+    with environment(GNUPGHOME=p.key.home):
+        signature.rpmsign(rpm, p.key.fingerprint, p.seconds)
 
 
 def no_public_key(p):
@@ -159,11 +167,11 @@ CASES = [
     ),
     Case(
         name="a part that is none",
-        parts=("signatures",),
+        parts=("signing",),
         plant=nothing,
         messages=(
-            "no part signatures: the parts are signature, sums, listing, archives, linux,"
-            " packages, debian, contents, sbom, record, installs, cases, source, rebuild",
+            "no part signing: the parts are signature, sums, listing, signatures, archives,"
+            " linux, packages, debian, contents, sbom, record, installs, cases, source, rebuild",
         ),
     ),
     Case(
@@ -244,7 +252,10 @@ CASES = [
         name="signed by another key",
         parts=SIGNATURE,
         plant=other_key,
-        messages=("SHA256SUMS.asc is signed by the key {key}, which {keyring} lacks",),
+        messages=(
+            "SHA256SUMS.asc is signed by the key {key}, which {keyring} lacks (a key that has"
+            " left KEYS signs no release any more: RELEASING.md)",
+        ),
     ),
     Case(
         name="no signature",
@@ -261,15 +272,20 @@ CASES = [
         messages=("gpgv finds no good signature in SHA256SUMS.asc (status 2):\n{errors}",),
     ),
     Case(
-        name="a key newer than the commit",
+        name="a signature dated before its key was made",
         parts=SIGNATURE,
         plant=newer_key,
         messages=(
-            "gpg cannot sign SHA256SUMS with the key {key} at SOURCE_DATE_EPOCH, {seconds}:"
-            "\n{errors}The signature is dated as every file is, so that it is the same from"
-            " every clone: the key must be one of gpg's secret keys, made before the commit's"
-            " time.",
+            "gpg cannot sign SHA256SUMS with the key {key} at {seconds}:\n{errors}The signature"
+            " is dated as every file is, or once the key was made, so that it is the same from"
+            " every clone: the key must be one of gpg's secret keys.",
         ),
+    ),
+    Case(
+        name="an RPM that rpmsign cannot sign",
+        parts=SIGNATURE,
+        plant=unsignable_rpm,
+        messages=("rpmsign cannot sign {file} with the key {key}:\n{errors}",),
     ),
     Case(
         name="a public key that gpg lacks",

@@ -451,9 +451,9 @@ def failing_line(scene):
 
 
 def rebuilt_copy(scene):
-    """A folder as the rebuild makes one of the made-up dist/: its files, unsigned."""
+    """A folder as the rebuild makes one of the made-up dist/: its files, and its signature,
+    which the rebuild takes from dist/ where SHA256SUMS is the same."""
     rebuilt = link_copy(scene.planted.dist, scene.folder / "rebuilt")
-    (rebuilt / "SHA256SUMS.asc").unlink()
     return Planted(
         rebuilt,
         scene.folder / "rebuilt-scratch",
@@ -480,6 +480,7 @@ def other_bytes(scene):
 
     rebuilt.tar(SOURCE, edit)
     rebuilt.sums()
+    rebuilt.path("SHA256SUMS.asc").unlink()  # which the rebuild takes of the same sums only
     scene.values.update(file=rebuilt.path(SOURCE).name, top=f"reports-{rebuilt.version}")
     check_runs.compare(scene.verify("rebuild"), rebuilt.dist)
 
@@ -536,6 +537,7 @@ CASES += [
         name="a rebuilt file of other bytes",
         call=other_bytes,
         messages=(
+            "the rebuilt dist/, beside dist/: lacks [SHA256SUMS.asc], and has beside []",
             "{file} is not as rebuilt from the source archive: {top}/.release-version differ",
             "SHA256SUMS is not as rebuilt from the source archive",
         ),

@@ -524,7 +524,8 @@ class Signature(unittest.TestCase):
         (fault,) = self.checked().faults
         self.assertEqual(
             fault,
-            f"{signature.NAME} is signed by the key {other[-16:]}, which" f" {self.keyring} lacks",
+            f"{signature.NAME} is signed by the key {other[-16:]}, which {self.keyring} lacks"
+            " (a key that has left KEYS signs no release any more: RELEASING.md)",
         )
 
     def test_missing(self):
@@ -567,8 +568,33 @@ class Signature(unittest.TestCase):
         )
 
     def test_key_newer_than_the_commit(self):
-        with self.assertRaisesRegex(Stop, "made before the commit's time"):
-            signature.sign(self.dist / "SHA256SUMS", self.key, SIGNED_AT - 2 * 86400)
+        """A key made after the commit, as one that signs an earlier release again, signs at
+        the time it was made; a key made before it, at the commit's."""
+        made = signature.seconds(KEYS_MADE)
+        older = SIGNED_AT - 2 * 86400
+        self.assertEqual(signature.signing_time(self.key, older), made)
+        self.assertEqual(signature.signing_time(self.key, SIGNED_AT), SIGNED_AT)
+        signature.sign(self.dist / "SHA256SUMS", self.key, signature.signing_time(self.key, older))
+        self.assertEqual(self.checked(), signature.Checked(key=self.key))
+        with self.assertRaisesRegex(Stop, "was created 1 day in the future"):
+            signature.sign(self.dist / "SHA256SUMS", self.key, older)
+
+    def test_clear_signed_text_as_it_was(self):
+        """A clear-signed text, dash-escaped where a line begins with a dash, is the text as
+        it was before it was signed, and its signature is held to the same policy."""
+        text = "Format: 3.0 (quilt)\n-- a line that begins with a dash\n\nFiles:\n x 1 y\n"
+        path = self.dist / "reports_1-1.dsc"
+        path.write_text(text)
+        signature.clearsign(path, self.key, SIGNED_AT)
+        self.assertNotEqual(path.read_text(), text)
+        self.assertEqual(signature.unsigned_text(path.read_text()), text)
+        check = signature.check_file(path, self.keyring, self.scratch, kind=signature.TEXT)
+        self.assertEqual(check, signature.Checked(key=self.key))
+        path.write_text(path.read_text().replace("x 1 y", "x 2 y"))
+        (fault,) = signature.check_file(
+            path, self.keyring, self.scratch, kind=signature.TEXT
+        ).faults
+        self.assertIn("reports_1-1.dsc is a bad signature of its text by the key", fault)
 
 
 if __name__ == "__main__":

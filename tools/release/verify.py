@@ -16,6 +16,10 @@ may run before dist/ is known to be the signer's and to hold what it must:
  what only reads dist/'s files:
   listing   dist/ holds exactly the release's files, and the README's Download table a row for
             each; the source archive carries the time stamp and the version
+  signatures the .changes, the .dsc and each .buildinfo are clear-signed, and each RPM signed,
+            by the key that signed SHA256SUMS.asc, by the same policy; dscverify takes the
+            .changes, which lists the source package and every .deb and .buildinfo, and rpm -K
+            each RPM, with the key imported (unless dist/ is --unsigned)
   archives  each archive holds exactly its files, with their modes, owner and times, a Linux
             archive weighs no more than its bound, and a zip's programs are PE programs of its
             machine
@@ -26,7 +30,8 @@ may run before dist/ is known to be the signer's and to hold what it must:
             dependencies are what the build makes of the commit
   debian    the source package's .dsc and its two tarballs are what dpkg-source makes of the
             source archive and the commit's packaging, every sum of it right; dpkg-source
-            extracts it as it must; its debian/copyright and debian/changelog, and the .debs'
+            extracts it as it must, its signature required where dist/ is signed; its
+            debian/copyright and debian/changelog, and the .debs'
             copyright files, are the build's, byte for byte
   contents  every shipped copy of a file of the commit is that file, or is made from it by a
             named step; the source archive is the commit, and its RPM spec the one that the
@@ -48,10 +53,10 @@ may run before dist/ is known to be the signer's and to hold what it must:
             machine's oldest CPU, this machine's .deb's natively too, the zips' under Wine
   source    reuse lint and the README's two lines pass in the unpacked source archive
   rebuild   with --rebuild: the release made again from dist/'s own source archive, by its own
-            tools, holds the same files with the same bytes, the signature aside; it names each
-            file that differs, and each file inside it, and says which packages of this
-            machine are not those that the bill of materials names, for which alone the bytes
-            may differ
+            tools, holds the same files with the same bytes, each signature taken from dist/
+            where what it signs is the same; it names each file that differs, and each file
+            inside it, and says which packages of this machine are not those that the bill of
+            materials names, for which alone the bytes may differ
 
 --part NAME runs that part alone (it may repeat): after the first stage, which always runs,
 and, for a part of the last stage, after every part of the second, which vets what it runs.
@@ -98,6 +103,7 @@ PARTS = [
     Part("signature", "trust", check_files.signature),
     Part("sums", "trust", check_files.sums),
     Part("listing", "read", check_files.listing),
+    Part("signatures", "read", check_files.signatures),
     Part("archives", "read", check_files.archives),
     Part("linux", "read", check_files.linux),
     Part("packages", "read", check_packages.packages),
@@ -180,6 +186,7 @@ class Verification:
         self.this_machine = first_line("uname", "-m")
         self.deb = self.packages_of[self.this_machine][0]
         self.failures = []
+        self.signer = None  # the check of SHA256SUMS.asc (signature.Checked) where it is good
         self.part = ""
         self.missing = set()
         self.scratch = Path(tempfile.mkdtemp(prefix="reports-verify-"))
