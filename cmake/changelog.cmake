@@ -1,17 +1,19 @@
 # SPDX-FileCopyrightText: 2026 The reports authors
 # SPDX-License-Identifier: MIT
 #
-# CHANGELOG.md (Keep a Changelog) in the forms that the packages carry:
-#   reports_changelog(<CHANGELOG.md> VERSION <version> [SNAPSHOT <snapshot>] [REVISION <n>]
-#             MAINTAINER <"Name <mail>"> DEBIAN <file> [RPM <file>])
-# writes a Debian changelog and the text of an RPM %changelog, newest release first, a release
-# being each section "## [VERSION] - YYYY-MM-DD"; the Unreleased section is left out, but for
-# a snapshot of the tree, whose version <snapshot> it then is, <version>+snapshot.<YYYYMMDD>.
-# <HHMMSS>, dated by its name (UTC), so that its packages need no more than their version.
-# Each item becomes one entry that starts with the kind of its "### Kind" heading
-# ("Added: ..."). With REVISION, each version of the Debian changelog has that Debian
-# revision, <version>-<n>, as a source package's does. Fails unless the newest release is <version>, so that the packages never
-# carry a changelog of another version.
+# CHANGELOG.md (Keep a Changelog), read as the packages' changelogs need it:
+#   reports_changelog(<CHANGELOG.md> VERSION <version> [SNAPSHOT <snapshot>] REVISION <n>
+#             PACKAGE <package version> MAINTAINER <"Name <mail>"> DEBIAN <file> RPM <file>)
+# writes the packaging's own changelogs, which tell of the packaging, not of the programs (the
+# packages carry CHANGELOG.md itself, as the upstream changelog): a Debian changelog and the
+# text of an RPM %changelog, each of one entry, the first packaging of the newest release,
+# <version>-<n> in Debian's form and <package version>-<n>, the RPM's version of it, in rpm's,
+# dated as that release is, by its
+# section "## [VERSION] - YYYY-MM-DD"; or, for a snapshot of the tree, whose version
+# <snapshot> then is, <version>+snapshot.<YYYYMMDD>.<HHMMSS>, dated by its name (UTC), so that
+# its packages need no more than their version. It reads every section, and fails on anything
+# but headings and items, and unless the newest release is <version>, so that the packages
+# never carry a changelog of another version.
 #   reports_changelog_unreleased(<CHANGELOG.md> <var>)
 # sets <var> to the number of items in its Unreleased section.
 #   reports_changelog_date(<CHANGELOG.md> <version> <var>)
@@ -32,81 +34,38 @@ function(changelog_date date format var)
     set(${var} "${out}" PARENT_SCOPE)
 endfunction()
 
-# Wraps text to lines of at most 79 characters: the first after <first>, the rest after <rest>.
-function(changelog_wrap text first rest var)
-    string(REPLACE ";" "\\;" text "${text}") # a semicolon of the text is no list's
-    string(REGEX REPLACE "[ \t\n]+" ";" words "${text}")
-    set(out "${first}")
-    set(line "${first}")
-    set(fresh TRUE)
-    foreach(word IN LISTS words)
-        string(LENGTH "${line} ${word}" length)
-        if(fresh)
-            string(APPEND line "${word}")
-            string(APPEND out "${word}")
-            set(fresh FALSE)
-        elseif(length GREATER 79)
-            set(line "${rest}${word}")
-            string(APPEND out "\n${line}")
-        else()
-            string(APPEND line " ${word}")
-            string(APPEND out " ${word}")
-        endif()
-    endforeach()
-    set(${var} "${out}" PARENT_SCOPE)
-endfunction()
-
 function(reports_changelog file)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "VERSION;SNAPSHOT;REVISION;MAINTAINER;DEBIAN;RPM" "")
+    cmake_parse_arguments(PARSE_ARGV 1 arg ""
+                          "VERSION;SNAPSHOT;REVISION;PACKAGE;MAINTAINER;DEBIAN;RPM" "")
     file(STRINGS "${file}" lines ENCODING UTF-8)
 
-    set(debian "")
-    set(rpm "")
+    set(packaged "") # the version that the entries are of, the newest, and its dates
     set(release "")
     set(newest_seen FALSE)
-    set(item "")
-    set(kind "")
-    # Ends the item being read, if any, as an entry of both forms.
-    macro(end_item)
-        if(NOT item STREQUAL "")
-            changelog_wrap("${kind}${item}" "  * " "    " text)
-            string(APPEND debian_entry "${text}\n")
-            changelog_wrap("${kind}${item}" "- " "  " text)
-            string(APPEND rpm_entry "${text}\n")
-            set(item "")
+    # The newest release, or the snapshot, is the one that the entries are of.
+    macro(take_release)
+        if(packaged STREQUAL "")
+            set(packaged ${release})
+            set(packaged_debian "${date_debian}")
+            set(packaged_rpm "${date_rpm}")
         endif()
-    endmacro()
-    macro(end_release)
-        end_item()
-        if(NOT release STREQUAL "")
-            set(debian_version ${release})
-            if(arg_REVISION)
-                set(debian_version ${release}-${arg_REVISION})
-            endif()
-            string(APPEND debian "${PROJECT_NAME} (${debian_version}) unstable; urgency=medium\n\n"
-                   "${debian_entry}\n -- ${arg_MAINTAINER}  ${date_debian}\n\n")
-            string(APPEND rpm "* ${date_rpm} ${arg_MAINTAINER} - ${release}-1\n${rpm_entry}\n")
-        endif()
-        set(release "")
     endmacro()
 
     foreach(line IN LISTS lines)
         if(line MATCHES "^## ")
-            end_release()
+            set(release "")
             if(line MATCHES
                "^## \\[([0-9A-Za-z.+~-]+)\\] - ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
                 set(release ${CMAKE_MATCH_1})
                 set(date ${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4})
                 changelog_date(${date} "%a, %d %b %Y %T %z" date_debian)
                 changelog_date(${date} "%a %b %d %Y" date_rpm)
-                set(debian_entry "")
-                set(rpm_entry "")
-                set(kind "")
                 if(NOT newest_seen AND NOT release STREQUAL arg_VERSION)
                     message(FATAL_ERROR "${file}: the newest release is ${release}, "
                                         "but the project's version is ${arg_VERSION}")
                 endif()
                 set(newest_seen TRUE)
+                take_release()
             elseif(NOT line MATCHES "^## \\[Unreleased\\]$")
                 message(FATAL_ERROR "${file}: not a release heading: ${line}")
             elseif(arg_SNAPSHOT)
@@ -121,35 +80,29 @@ function(reports_changelog file)
                 set(time "${CMAKE_MATCH_1} ${CMAKE_MATCH_5}:${CMAKE_MATCH_6}:${CMAKE_MATCH_7}")
                 changelog_date("${time}" "%a, %d %b %Y %T %z" date_debian)
                 changelog_date("${time}" "%a %b %d %Y" date_rpm)
-                set(debian_entry "")
-                set(rpm_entry "")
-                set(kind "")
+                take_release()
             endif()
         elseif(release STREQUAL "" OR line MATCHES "^\\[[^]]+\\]: ")
             # the title and what stands before the first release, and the links of the footer
         elseif(line MATCHES "^### (.+)$")
-            end_item()
-            set(kind "${CMAKE_MATCH_1}: ")
+            set(item FALSE)
         elseif(line MATCHES "^- (.+)$")
-            end_item()
-            set(item "${CMAKE_MATCH_1}")
-        elseif(line MATCHES "^  +(.+)$" AND NOT item STREQUAL "")
-            string(APPEND item " ${CMAKE_MATCH_1}")
+            set(item TRUE)
+        elseif(line MATCHES "^  +(.+)$" AND item)
+
         elseif(NOT line STREQUAL "")
             message(FATAL_ERROR "${file}: a release holds only headings and items: ${line}")
         endif()
     endforeach()
-    end_release()
 
-    if(debian STREQUAL "")
+    if(packaged STREQUAL "")
         message(FATAL_ERROR "${file} has no release")
     endif()
-    string(REGEX REPLACE "\n\n$" "\n" debian "${debian}")
-    string(REGEX REPLACE "\n\n$" "\n" rpm "${rpm}")
-    file(WRITE "${arg_DEBIAN}" "${debian}")
-    if(arg_RPM)
-        file(WRITE "${arg_RPM}" "${rpm}")
-    endif()
+    file(WRITE "${arg_DEBIAN}"
+         "${PROJECT_NAME} (${packaged}-${arg_REVISION}) unstable; urgency=medium\n\n"
+         "  * Initial release.\n\n -- ${arg_MAINTAINER}  ${packaged_debian}\n")
+    file(WRITE "${arg_RPM}" "* ${packaged_rpm} ${arg_MAINTAINER} - ${arg_PACKAGE}-${arg_REVISION}\n"
+                            "- Initial package\n")
 endfunction()
 
 function(reports_changelog_unreleased file var)

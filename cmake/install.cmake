@@ -7,7 +7,7 @@
 #   share/man/man7/reports.7.gz                the overview page, from man/reports.7.in
 #   share/man/<language>/man{1,7}/...          the same in each translation, from man/<language>/
 #   share/doc/reports/copyright                the licence, as a machine-readable copyright file
-#   share/doc/reports/changelog.gz             CHANGELOG.md as a Debian changelog
+#   share/doc/reports/changelog.gz             CHANGELOG.md, the upstream changelog
 # The pages and the changelog are compressed with gzip -9n where gzip is found, and installed
 # as they are elsewhere (without the .gz).
 #
@@ -15,8 +15,6 @@
 #   REPORTS_COMPRESSED_SUFFIX  .gz, or nothing where gzip is not found
 #   REPORTS_INSTALLED_FILES    every installed file, relative to the prefix
 #   REPORTS_SUMMARIES          "<program>: <summary>" for each program, from its English page
-
-include(cmake/changelog.cmake)
 
 include(cmake/maintainer.cmake)
 set(REPORTS_SNAPSHOT ""
@@ -94,7 +92,7 @@ foreach(language IN LISTS languages)
 endforeach()
 
 # The copyright file names every holder of LICENSE, whose lines "Copyright (c) YEAR HOLDER"
-# stand before the text, in Debian's machine-readable form.
+# stand before the text, in Debian's machine-readable form, which calls the MIT licence Expat.
 file(STRINGS "${PROJECT_SOURCE_DIR}/LICENSE" holders REGEX "^Copyright \\(c\\) " ENCODING UTF-8)
 file(READ "${PROJECT_SOURCE_DIR}/LICENSE" licence)
 if(NOT holders OR NOT licence MATCHES "\nCopyright \\(c\\) [^\n]+\n\n(.+)$")
@@ -112,30 +110,21 @@ file(
     CONTENT
     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: ${PROJECT_NAME}
+Upstream-Contact: ${REPORTS_MAINTAINER}
 
 Files: *
 Copyright: ${holders}
-License: MIT
+License: Expat
 
-License: MIT
+License: Expat
  ${text}
 ")
 install(FILES "${PROJECT_BINARY_DIR}/doc/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 list(APPEND REPORTS_INSTALLED_FILES "${CMAKE_INSTALL_DOCDIR}/copyright")
 
-# A snapshot's packages carry the snapshot's version, and the changes since the release.
-set(snapshot)
-if(REPORTS_SNAPSHOT)
-    set(snapshot SNAPSHOT ${REPORTS_SNAPSHOT})
-endif()
-reports_changelog(
-    "${PROJECT_SOURCE_DIR}/CHANGELOG.md"
-    VERSION ${PROJECT_VERSION} ${snapshot}
-    MAINTAINER "${REPORTS_MAINTAINER}"
-    DEBIAN "${PROJECT_BINARY_DIR}/doc/changelog"
-    RPM "${PROJECT_BINARY_DIR}/doc/rpm-changelog")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/CHANGELOG.md"
-                                       "${PROJECT_SOURCE_DIR}/LICENSE")
+# The upstream changelog, CHANGELOG.md as it is, which both packages carry.
+configure_file("${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${PROJECT_BINARY_DIR}/doc/changelog" COPYONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/LICENSE")
 reports_install_compressed("${PROJECT_BINARY_DIR}/doc/changelog" "${CMAKE_INSTALL_DOCDIR}")
 
 add_custom_target(compressed ALL DEPENDS ${compressed_files})

@@ -24,7 +24,8 @@
 #                                    or, where it is 128 plus the number of a signal, "signal
 #                                    <NAME>", as the shell names that signal
 with_output() {
-    perl "$WITH_OUTPUT" "$@"
+    # perl's own warning where LANG names a locale that is not installed is not the program's.
+    PERL_BADLANG=0 perl "$WITH_OUTPUT" "$@"
 }
 to_closed_pipe() {
     { sleep 1; "$@"; echo $? >"$WORK.piped"; } | :

@@ -67,6 +67,14 @@ COMMANDS = [
                 "help": "sign the release with this key of gpg's, as a release must be",
             },
         ),
+        (
+            ["--maintainer"],
+            {
+                "metavar": "'NAME <ADDRESS>'",
+                "help": "name this maintainer in the packages, as a release must (a snapshot"
+                " without it names a placeholder)",
+            },
+        ),
         flag("--unsigned", "sign nothing, even a release"),
         (
             ["--signatures-from"],
@@ -168,6 +176,7 @@ def command(arguments):
             snapshot=arguments.snapshot,
             boots=not arguments.no_boot,
             signing_key=arguments.signing_key,
+            maintainer=arguments.maintainer,
             unsigned=arguments.unsigned,
             borrowed=arguments.signatures_from,
             verifies=not arguments.no_verify,

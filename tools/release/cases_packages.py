@@ -175,6 +175,15 @@ CASES += [
         ),
     ),
     Case(
+        name="a packaging that wrap-and-sort would rewrite",
+        parts=DEBIAN,
+        plant=in_packaging(plants.unsorted_tests),
+        messages=(
+            "{file}: debian/tests/control is not packaging/debian/tests/control",
+            "{file}: wrap-and-sort would rewrite debian/tests/control",
+        ),
+    ),
+    Case(
         name="a packaging without its tests",
         parts=DEBIAN,
         plant=in_packaging(plants.without_tests),

@@ -47,7 +47,8 @@ def shipments(v):
 # by a named step: LICENSE; the README, as the archives ship it, which then links to no file
 # that they do not ship; each program's man page, in each language; and the overview pages,
 # as the build makes them. The source archive holds exactly the commit's files, each as the
-# commit has it, and .source-date-epoch, .release-version, .release-commit and reports.spec.
+# commit has it, and .source-date-epoch, .release-version, .release-commit,
+# .release-maintainer and reports.spec.
 def contents(v):
     expected, pages = expected_files(v)
     for file, inside in shipments(v).items():
@@ -77,6 +78,7 @@ def contents(v):
                     ".source-date-epoch",
                     ".release-version",
                     ".release-commit",
+                    ".release-maintainer",
                     "reports.spec",
                 ]
             ),

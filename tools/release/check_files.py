@@ -12,8 +12,10 @@ import zipfile
 
 import signature as openpgp
 from common import (
+    MAINTAINER,
     ROOT,
     buildinfos,
+    carried,
     changes_file,
     facts,
     files_below,
@@ -220,15 +222,14 @@ def listing(v):
     source = v.file(f"{v.top('source')}.tar.gz")
     if not source:
         return
-    with tarfile.open(source) as archive:
-        for name, value in ((".source-date-epoch", v.epoch), (".release-version", v.version)):
-            try:
-                member = archive.extractfile(f"{v.top('source')}/{name}")
-                carried = member.read().decode().strip()
-            except (KeyError, AttributeError):
-                carried = ""
-            if carried != str(value):
-                v.fail(f"{source.name} carries in {name} [{carried}], not {value}")
+    for name, value in ((".source-date-epoch", v.epoch), (".release-version", v.version)):
+        if carried(source, name) != str(value):
+            v.fail(f"{source.name} carries in {name} [{carried(source, name)}], not {value}")
+    if not MAINTAINER.fullmatch(carried(source, ".release-maintainer")):
+        v.fail(
+            f"{source.name} carries in .release-maintainer"
+            f" [{carried(source, '.release-maintainer')}], not a maintainer: Name <address>"
+        )
 
 
 def entries(archive):

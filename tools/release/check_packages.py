@@ -364,17 +364,22 @@ def rpm_eval(*expressions):
 def rpm_wanted(v, named):
     """The files and folders of an .rpm as the build makes them, described as rpm_described
     describes them, but those of <named>: the folders that the spec's %files names with %dir
-    (rpmspec --parse, which expands its macros),
-    and each file that it must hold, root's, a program 755 and all else 644, flagged as
-    documentation under rpm's documentation folders and as a licence where %license names it.
-    """
+    (rpmspec --parse, which expands its macros), and the folder of its licences, and each
+    file that it must hold, root's, a program 755 and all else 644, flagged as documentation
+    under rpm's documentation folders and as a licence where %license names it."""
     spec = run("rpmspec", "--parse", made(v).spec, output=True, stderr=subprocess.DEVNULL)
-    licences = re.findall(r"^%license (.+)$", spec, re.MULTILINE)
+    folders = re.findall(r"^%dir (.+)$", spec, re.MULTILINE)
+    # A licence of the source tree goes into the package's own folder of the licences, which
+    # rpm makes, named as the spec's _docdir_fmt names it.
+    licence_folder = f"{rpm_eval('%{_defaultlicensedir}')[0]}/reports"
+    licences = []
+    for licence in re.findall(r"^%license (.+)$", spec, re.MULTILINE):
+        if not licence.startswith("/"):
+            licence = f"{licence_folder}/{licence}"
+            folders.append(licence_folder)
+        licences.append(licence)
     documents = [folder for folder in rpm_eval("%{__docdir_path}")[0].split(":") if folder]
-    wanted = [
-        f"drwxr-xr-x root/root {folder}"
-        for folder in re.findall(r"^%dir (.+)$", spec, re.MULTILINE)
-    ]
+    wanted = [f"drwxr-xr-x root/root {folder}" for folder in dict.fromkeys(folders)]
     for path in [path for path in members("rpm") if path not in named]:
         mode = "-rwxr-xr-x" if executable(path) else "-rw-r--r--"
         flags = "d" if any(f"/usr/{path}".startswith(f"{folder}/") for folder in documents) else ""
@@ -433,7 +438,7 @@ def rpm_header(v, rpm, machine, rows):
         "rpmspec",
         "--query",
         f"--target={machine['rpm']}-linux",
-        f"--define=packager {facts()['maintainer']}",
+        f"--define=packager {v.maintainer}",
         "--queryformat",
         RPM_FORMAT,
         made(v).spec,

@@ -100,7 +100,9 @@ def statement(v):
         ("_type",): provenance.STATEMENT,
         ("predicateType",): provenance.PROVENANCE,
         (*definition, "buildType"): provenance.build_type(),
-        (*definition, "externalParameters"): provenance.external("+snapshot." in v.version),
+        (*definition, "externalParameters"): provenance.external(
+            "+snapshot." in v.version, v.maintainer
+        ),
         (*definition, "internalParameters"): provenance.internal(v.epoch),
         ("predicate", "runDetails"): provenance.run_details(v.version, v.epoch),
     }
@@ -137,6 +139,7 @@ def source(v, dependencies):
         version=v.version,
         snapshot=False,
         seconds=v.epoch,
+        maintainer=v.maintainer,
         commit=commit,
         source=f"{v.top('source')}.tar.gz",
         source_sum=sha256(archive) if archive else "",

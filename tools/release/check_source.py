@@ -18,10 +18,13 @@ from pathlib import Path
 
 import check_files
 import debian
-from common import digest, facts, files_below, run, source_package
+from common import digest, facts, files_below, listed, run, source_package
 
 # The sums of a .dsc, each a field of its own: the field and its algorithm.
 DSC_SUMS = (("Files", "md5"), ("Checksums-Sha1", "sha1"), ("Checksums-Sha256", "sha256"))
+# The SPDX identifiers of the licences that Debian's copyright files name otherwise, by their
+# Debian names.
+SPDX_NAMES = {"Expat": "MIT"}
 # A member's kind, as ls and dpkg-deb --contents write it.
 KINDS = {
     tarfile.REGTYPE: "-",
@@ -61,8 +64,9 @@ class Made:
 @functools.cache
 def made(v):
     """The commit configured once, as make.py's build_default configures it: the default
-    preset, with REPORTS_SNAPSHOT for a snapshot, whose configuration writes the packaging
-    (cmake/source-package.cmake) and the copyright file and changelogs (cmake/install.cmake)."""
+    preset, with REPORTS_SNAPSHOT for a snapshot and the maintainer that dist/ names, whose
+    configuration writes the packaging (cmake/source-package.cmake) and the copyright file
+    and changelogs (cmake/install.cmake)."""
     folder = v.scratch / "made"
     snapshot = v.version if v.version != facts()["version"] else ""
     run(
@@ -74,6 +78,8 @@ def made(v):
         folder,
         "-D",
         f"REPORTS_SNAPSHOT={snapshot}",
+        "-D",
+        f"REPORTS_MAINTAINER={v.maintainer}",
         cwd=v.commit,
         stdout=subprocess.DEVNULL,
     )
@@ -133,6 +139,7 @@ def debian_source(v):
     packaging_files(v, packaging.name, tree / "debian")
     debian_copyright(v, packaging.name, tree / "debian" / "copyright")
     debian_changelog(v, dsc, packaging, tree / "debian" / "changelog")
+    wrapped_and_sorted(v, packaging.name, tree)
     package_copyrights(v)
     if summed:  # else dpkg-source refuses it for the sums, which are named
         extracted(v, dsc, rebuilt / dsc.name, tree)
@@ -285,6 +292,15 @@ def debian_changelog(v, dsc, packaging, changelog):
             )
 
 
+def wrapped_and_sorted(v, packaging, tree):
+    """Fails where wrap-and-sort, as Debian's packagers keep their packaging with it, would
+    rewrite a file of the Debian tarball's debian/, in <tree>."""
+    done = run("wrap-and-sort", "--dry-run", cwd=tree, output=True)
+    would = [line for line in done.splitlines()[1:] if line.strip()]  # below its heading
+    if would:
+        v.fail(f"{packaging}: wrap-and-sort would rewrite {listed(would)}")
+
+
 def stated(commit):
     """The licences and the holders that the commit's files state, in their SPDX headers and
     in .reuse/dep5."""
@@ -309,7 +325,9 @@ def debian_copyright(v, packaging, copyright_file):
         v.fail(f"{packaging} has no debian/copyright")
         return
     text = copyright_file.read_text(encoding="utf-8")
-    named = set(re.findall(r"^License: (\S+)$", text, re.MULTILINE))
+    named = {
+        SPDX_NAMES.get(name, name) for name in re.findall(r"^License: (\S+)$", text, re.MULTILINE)
+    }
     holders = " ".join(re.findall(r"^Copyright: (.+(?:\n .+)*)", text, re.MULTILINE))
     licences, held = stated(v.commit)
     for licence in sorted(licences - named):

@@ -14,6 +14,7 @@ import os
 import re
 import shutil
 import subprocess
+import tarfile
 import tempfile
 import zipfile
 from datetime import datetime, timezone
@@ -132,8 +133,8 @@ def kernels():
 @functools.cache
 def facts():
     """The build's CMake data: the programs, the man pages' languages, the version, the
-    packages' maintainer, the archive's allowance and the case table, with each case's script
-    in facts()["scripts"]."""
+    packages' placeholder maintainer, the archive's allowance and the case table, with each
+    case's script in facts()["scripts"]."""
     folder = Path(tempfile.mkdtemp(prefix="reports-facts-"))
     try:
         run("cmake", "-D", f"OUT={folder}", "-P", ROOT / "tools" / "release" / "facts.cmake")
@@ -301,6 +302,21 @@ def source_package(name):
     return f"reports_{name}-1.dsc", f"reports_{name}-1.debian.tar.xz", f"reports_{name}.orig.tar.gz"
 
 
+# A maintainer, as Debian's Maintainer field and rpm's Packager name one: a name and an address.
+MAINTAINER = re.compile(r"[^<>\n]*[^<>\s] <[^<>@\s]+@[^<>@\s]+>")
+
+
+def carried(archive, name):
+    """The first line of the file <name> at the top of the source archive <archive>, as the
+    archive carries its time stamp, its version and its maintainer; "" where it has none."""
+    with tarfile.open(archive) as tarred:
+        try:
+            member = tarred.extractfile(f"{Path(archive).name.removesuffix('.tar.gz')}/{name}")
+            return member.read().decode("utf-8").strip()
+        except (KeyError, AttributeError):
+            return ""
+
+
 def changes_file(name):
     """The file name of the .changes of the source package and every .deb, as mergechanges
     names one of many architectures."""
@@ -356,8 +372,10 @@ def members(kind):
         files += ["share/doc/reports/copyright", "share/doc/reports/changelog.gz"]
     else:
         files += ["LICENSE", "README.md"]
-    if kind == "deb":  # the source package's own changelog, beside the project's
-        files.append("share/doc/reports/changelog.Debian.gz")
+    if kind == "deb":  # the packaging's own changelog, beside the project's, and its overrides
+        files += ["share/doc/reports/changelog.Debian.gz", "share/lintian/overrides/reports"]
+    if kind == "rpm":  # the licence, where RPM-based systems keep licences
+        files.append("share/licenses/reports/LICENSE")
     return sorted(files)
 
 
@@ -384,7 +402,14 @@ def commit_files(root, folder):
     if (root / ".git").exists():
         pipe(["git", "-C", root, "archive", "--format=tar", "HEAD"], "tar", "-x", "-C", folder)
         return
-    added = {"build", "dist", ".source-date-epoch", ".release-version", ".release-commit"}
+    added = {
+        "build",
+        "dist",
+        ".source-date-epoch",
+        ".release-version",
+        ".release-commit",
+        ".release-maintainer",
+    }
     for entry in sorted(root.iterdir()):
         if entry.name in added:
             continue

@@ -278,7 +278,20 @@ def owner(file):
 
 # lintian's findings of every level fail the release; its overrides, each with its reason,
 # are the packaging's own (packaging/debian/source/lintian-overrides).
-LINTIAN = ["lintian", "--pedantic", "--info", "--fail-on", "error,warning,info,pedantic"]
+# lintian as a Debian sponsor runs it: every tag shown, informational, pedantic and experimental
+# ones too, and each one failing that no override of the packaging's, with its reason, names.
+# The Standards-Version is the current one, 4.7.2 (trixie's lintian knows it), which bookworm's
+# lintian, which knows 4.6.2 at most, would call newer than it knows: what changed since is
+# checked against the package (docs/release.md), and that tag alone it does not show.
+LINTIAN = [
+    "lintian",
+    "--pedantic",
+    "--display-info",
+    "--display-experimental",
+    "--info",
+    "--fail-on=error,warning,info,pedantic,experimental",
+    "--suppress-tags=newer-standards-version",
+]
 # dpkg-buildpackage's jobs, which the .buildinfo records (DEB_BUILD_OPTIONS): the same whatever
 # the machine's cores.
 JOBS = "--jobs-try=4"
@@ -359,21 +372,38 @@ def bare_build(scratch, files):
     root = build_root(scratch / files[0])
     out = scratch / "bare"
     out.mkdir()
+    output = in_root(
+        root,
+        codename(),
+        [
+            f"--customize-hook=copy-in {' '.join(str(scratch / file) for file in files[:3])}"
+            " /home/builder",
+            *root_hooks("root-build.sh", "root-autopkgtest.sh"),
+            f"--customize-hook=sync-out /home/builder {out}",
+        ],
+        "the source package does not build, or its autopkgtest fails, in a bare root",
+        REPORTS_DSC=files[0],
+        REPORTS_DEB=files[3],
+        REPORTS_EPOCH=os.environ["SOURCE_DATE_EPOCH"],
+    )
+    every_test_ran(output)
+    return out / files[3]
+
+
+def in_root(root, suite, hooks, failure, **environment):
+    """Runs mmdebstrap's <hooks> in a root of <suite> unpacked from the tarball <root>, with
+    <environment>; returns the output. Raises Stop, <failure> and the end of the output, where
+    they fail."""
     done = run(
         "env",
-        f"REPORTS_DSC={files[0]}",
-        f"REPORTS_DEB={files[3]}",
-        f"REPORTS_EPOCH={os.environ['SOURCE_DATE_EPOCH']}",
+        *(f"{name}={value}" for name, value in environment.items()),
         "mmdebstrap",
         "--quiet",
         "--variant=custom",
         "--skip=update",
         f"--setup-hook=tar-in {root} /",
-        f"--customize-hook=copy-in {' '.join(str(scratch / file) for file in files[:3])}"
-        " /home/builder",
-        *root_hooks("root-build.sh", "root-autopkgtest.sh"),
-        f"--customize-hook=sync-out /home/builder {out}",
-        codename(),
+        *hooks,
+        suite,
         "/dev/null",
         check=False,
         stdout=subprocess.PIPE,
@@ -381,35 +411,74 @@ def bare_build(scratch, files):
     )
     if done.returncode != 0:
         end = "\n".join(done.stdout.splitlines()[-30:])
+        raise Stop(f"{failure} ({root}):\n{end}")
+    return done.stdout
+
+
+def every_test_ran(output):
+    """Fails where ctest's <output>, of the build and the autopkgtest, lists tests that did
+    not run: what the Build-Depends and the tests' Depends install, every test has."""
+    skipped = re.findall(r"(?m)^\s+[0-9]+ - (\S+) \(Skipped\)$", output)
+    if skipped:
         raise Stop(
-            f"the source package does not build, or its autopkgtest fails, in a bare root"
-            f" ({root}):\n{end}"
+            f"in a bare root, {len(skipped)} tests did not run, which a build daemon and"
+            f" autopkgtest run: {', '.join(skipped)} (each says why in the output)"
         )
-    return out / files[3]
 
 
 def build_root(dsc):
     """The bare root, a tarball in BUILD_ROOTS, of this machine's suite with build-essential,
-    the Build-Depends of <dsc> and the user who builds (root-builder.sh): made by mmdebstrap
-    once for those Build-Depends."""
+    the Build-Depends of <dsc> and the user who builds (root-builder.sh)."""
     (build_depends,) = fields_of(dsc, "Build-Depends")
-    names = [re.sub(r"[ (].*", "", part.strip()) for part in build_depends.split(",")]
-    key = hashlib.sha1(f"{codename()} {build_depends}".encode()).hexdigest()[:16]
-    root = BUILD_ROOTS / f"build-{codename()}-{key}.tar"
+    names = [re.sub(r"[ (<].*", "", part.strip()) for part in build_depends.split(",")]
+    return cached_root("build", codename(), names, "buildd", "root-builder.sh")
+
+
+def cached_root(kind, suite, names, variant, *scripts):
+    """A root of Debian <suite> with the packages <names>, for <kind>: a tarball in
+    BUILD_ROOTS, made by mmdebstrap's <variant> once for those packages, with the hooks that
+    run <scripts> (root_hooks)."""
+    key = hashlib.sha1(f"{suite} {' '.join(names)} {variant} {' '.join(scripts)}".encode())
+    root = BUILD_ROOTS / f"{kind}-{suite}-{key.hexdigest()[:16]}.tar"
     if not root.exists():
         root.parent.mkdir(parents=True, exist_ok=True)
         part = root.with_suffix(".part.tar")
         run(
             "mmdebstrap",
             "--quiet",
-            "--variant=buildd",
+            f"--variant={variant}",
             f"--include={','.join(names)}",
-            *root_hooks("root-builder.sh"),
-            codename(),
+            *(root_hooks(*scripts) if scripts else []),
+            suite,
             part,
         )
         part.rename(root)
     return root
+
+
+def checked_in(suite, dist, files):
+    """Runs lintian, as the release runs it, on dist/'s .changes, and the source package's
+    autopkgtest on this machine's .deb, installed, in a root of Debian <suite>, which the
+    packages are for too (root-check.sh); <files>: the .changes, the .dsc and the .deb, and
+    what the .changes lists. The root holds lintian, autopkgtest and what the tests need (the
+    .dsc's Testsuite-Triggers). Raises Stop, with the end of the output, where either fails."""
+    (triggers,) = fields_of(dist / files[1], "Testsuite-Triggers")
+    names = ["lintian", "autopkgtest", *(name.strip() for name in triggers.split(","))]
+    root = cached_root("check", suite, names, "apt")
+    output = in_root(
+        root,
+        suite,
+        [
+            f"--customize-hook=copy-in {' '.join(str(dist / file) for file in files)} /tmp",
+            *root_hooks("root-check.sh"),
+        ],
+        f"lintian, or the autopkgtest, fails in a root of {suite}",
+        REPORTS_CHANGES=files[0],
+        REPORTS_DSC=files[1],
+        REPORTS_DEB=files[2],
+        REPORTS_LINTIAN=shlex.join(LINTIAN[1:]),
+    )
+    every_test_ran(output)
 
 
 # What a program of the packages loads: the C library, and libgcc's unwinder, which it may.

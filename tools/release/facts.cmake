@@ -5,7 +5,7 @@
 # than reading its files:
 #   cmake -D OUT=<folder> [-D PAGES=<tree>] -P tools/release/facts.cmake
 # writes <folder>/facts.json: the programs, the man pages' languages, the version, the packages'
-# maintainer, what an archive may weigh beside its programs (KiB), and each case of the case
+# placeholder maintainer, what an archive may weigh beside its programs (KiB), and each case of the case
 # table, in order, with what it expects and requires; <folder>/cases/<case>, each case's whole
 # script; and, with PAGES, <folder>/overview/<language>/reports.7, the overview page as the
 # build makes it from the man pages of <tree> ("." for English).
@@ -39,7 +39,7 @@ endfunction()
 
 json_array(programs ${REPORTS_PROGRAMS})
 json_array(languages ${REPORTS_MAN_LANGUAGES})
-json_string(maintainer "${REPORTS_MAINTAINER}")
+json_string(placeholder "${REPORTS_PLACEHOLDER_MAINTAINER}")
 set(cases)
 foreach(case IN LISTS REPORTS_CASES)
     json_string(name "${case}")
@@ -52,7 +52,7 @@ endforeach()
 list(JOIN cases ",\n  " cases)
 file(WRITE "${OUT}/facts.json"
      "{\"programs\": ${programs}, \"languages\": ${languages}, \"version\": \"${REPORTS_VERSION}\",
- \"maintainer\": ${maintainer},
+ \"placeholder\": ${placeholder},
  \"archive_kib\": ${REPORTS_ARCHIVE_KIB}, \"cases\": [\n  ${cases}]}\n")
 
 if(PAGES)

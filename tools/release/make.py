@@ -7,7 +7,7 @@ first failure. A release of the version is made from its tagged commit (RELEASIN
 any other commit, the files are a snapshot, named <version>+snapshot.<date>.<time>, which it
 makes with --snapshot only, so that no two releases of one version differ. Each file is built
 through the presets, and passes every test before it is packed:
-  reports-V-1.<arch>.rpm            for each machine, the RPM that rpmbuild -ta builds from
+  reports-V-1.<arch>.rpm            for each machine, the RPM that rpmbuild -tb builds from
                                     the source archive's spec (--target for another machine),
                                     linked dynamically against the system's C library
   reports-V-linux-M.tar.gz          the linux preset's static programs for each machine M of
@@ -41,7 +41,6 @@ carries), each mode is set here, and the build runs in UTC, in the C.UTF-8 local
 022. docs/release.md tells more.
 """
 
-import fcntl
 import os
 import re
 import shutil
@@ -57,10 +56,12 @@ import sbom
 import signature
 import verify
 from common import (
+    MAINTAINER,
     ROOT,
     Stop,
     buildinfos,
     changed_releases,
+    changes_file,
     commit_files,
     epoch,
     facts,
@@ -97,11 +98,13 @@ STAGE = WORK / "stage"
 @dataclass(frozen=True)
 class Release:
     """What the release is: the version that its files carry, why it is a snapshot (or ""),
-    and SOURCE_DATE_EPOCH, the time stamp of everything."""
+    SOURCE_DATE_EPOCH, the time stamp of everything, and the maintainer that its packages
+    name."""
 
     name: str
     why: str
     seconds: int
+    maintainer: str
 
     @property
     def top(self):
@@ -207,13 +210,27 @@ def pack(top, suffix, seconds):
     say(f"packed dist/{top}{suffix}")
 
 
-def release(*, snapshot, boots, signing_key=None, unsigned=False, borrowed=None, verifies=True):
+def release(
+    *,
+    snapshot,
+    boots,
+    signing_key=None,
+    maintainer=None,
+    unsigned=False,
+    borrowed=None,
+    verifies=True,
+):
     """Makes every release file into dist/, a step after another, each stopping the release
     where it fails."""
     os.umask(0o022)
     committed()
     equipped()
-    made = identity(snapshot=snapshot, signing_key=signing_key, unsigned=unsigned or borrowed)
+    made = identity(
+        snapshot=snapshot,
+        signing_key=signing_key,
+        maintainer=maintainer,
+        unsigned=unsigned or borrowed,
+    )
     signer = signing(made, signing_key, borrowed)
     settle(made)
     packaging = build_default(made)
@@ -228,6 +245,7 @@ def release(*, snapshot, boots, signing_key=None, unsigned=False, borrowed=None,
     built += rpms(made, debs, scratch)
     signed_packages(made, signer)
     changes(made, signer, scratch)
+    other_suites(made)
     bill(made, sources, built)
     record(made)
     shutil.rmtree(scratch)
@@ -266,9 +284,10 @@ def equipped():
         )
 
 
-def identity(*, snapshot, signing_key, unsigned):
+def identity(*, snapshot, signing_key, maintainer, unsigned):
     """The time stamp of everything, and the version: the release's, or a snapshot's, which
-    only --snapshot makes; and the key that signs it, which a release must have."""
+    only --snapshot makes; the key that signs it and the maintainer that it names, which a
+    release must have, as its source archive has (.release-maintainer)."""
     changed_releases()
     seconds = epoch()
     os.environ["SOURCE_DATE_EPOCH"] = str(seconds)
@@ -285,7 +304,22 @@ def identity(*, snapshot, signing_key, unsigned):
         )
     if signing_key:
         signature.secret(signing_key)
-    return Release(name=name, why=why, seconds=seconds)
+    carried = ROOT / ".release-maintainer"
+    if not maintainer and carried.exists():
+        maintainer = carried.read_text(encoding="utf-8").strip()
+    if not maintainer and not why:
+        raise Stop(
+            f"a release names its maintainer: name who maintains {name}, --maintainer"
+            ' "Name <address>", as the packages name them (RELEASING.md)'
+        )
+    if not maintainer:
+        maintainer = facts()["placeholder"]
+        say(f"the packages name a placeholder, {maintainer}, as their maintainer: no --maintainer")
+    if not MAINTAINER.fullmatch(maintainer):
+        raise Stop(
+            f"--maintainer {maintainer} is no maintainer: Name <address>, as Debian names one"
+        )
+    return Release(name=name, why=why, seconds=seconds, maintainer=maintainer)
 
 
 def settle(made):
@@ -305,7 +339,13 @@ def settle(made):
 def build_default(made):
     """The default preset's build, which makes the packaging of the source package and the RPM
     spec; returns the folder of the packaging."""
-    build("default", "-D", f"REPORTS_SNAPSHOT={made.name if made.why else ''}")
+    build(
+        "default",
+        "-D",
+        f"REPORTS_SNAPSHOT={made.name if made.why else ''}",
+        "-D",
+        f"REPORTS_MAINTAINER={made.maintainer}",
+    )
     return ROOT / "build" / "default" / "packaging"
 
 
@@ -352,11 +392,12 @@ def windows_zips(made):
 
 def source_archive(made, packaging):
     """The source: the commit's files (or, outside git, this tree's), its time stamp, its
-    version, its commit, and the RPM spec, for rpmbuild -ta."""
+    version, its commit, its maintainer, and the RPM spec, for rpmbuild -tb."""
     commit_files(ROOT, STAGE / made.top)
     (STAGE / made.top / ".source-date-epoch").write_text(f"{made.seconds}\n")
     (STAGE / made.top / ".release-version").write_text(f"{made.name}\n")
     (STAGE / made.top / ".release-commit").write_text(f"{provenance.commit(ROOT)}\n")
+    (STAGE / made.top / ".release-maintainer").write_text(f"{made.maintainer}\n")
     shutil.copy(packaging / "reports.spec", STAGE / made.top)
     pack(made.top, ".tar.gz", made.seconds)
 
@@ -418,32 +459,25 @@ def cross_packages(made, sources, scratch):
 
 
 def rpms(made, debs, scratch):
-    """The RPMs, which rpmbuild -ta builds from the source archive's spec, as an RPM-based
+    """The RPMs, which rpmbuild -tb builds from the source archive's spec, as an RPM-based
     distribution builds it, for this machine, and with --target, cross-built as the .debs
     are, for the others (<debs>, whose C library they load): in the order of <debs>."""
-    maintainer = facts()["maintainer"]
-    source_sum = sha256(DIST / f"{made.top}.tar.gz")[:16]
     return [
-        rpm(made, machine, deb, scratch, maintainer=maintainer, source_sum=source_sum)
+        rpm(made, machine, deb, scratch, maintainer=made.maintainer)
         for machine, deb in debs.items()
     ]
 
 
-def rpm(made, machine, deb, scratch, *, maintainer, source_sum):
-    """The RPM of <machine>, whose programs load the C library of its .deb, <deb>: its packager
-    is the packages' maintainer, and rpmlint finds nothing in it or its source."""
+def rpm(made, machine, deb, scratch, *, maintainer):
+    """The RPM of <machine>, whose programs load the C library of its .deb, <deb>, built by
+    rpmbuild -tb in a folder of <scratch>: the same RPM in any folder, where rpmbuild -ta's
+    would carry the digest of the source RPM beside it, which records the folder. Its packager
+    is the packages' maintainer, and rpmlint finds nothing in it or in its source RPM, which
+    rpmbuild -ts makes beside it."""
     package = packages(made.name)[machine][1]
     row = machines()[machine]
-    native = machine == first_line("uname", "-m")
-    # rpmbuild records its folders in the source RPM, whose digest the RPM carries, and takes
-    # no path with a space: it builds in a fixed folder of /tmp (tempfile's), named by the
-    # source archive's sum (and the machine), the same for the same commit, one build there at
-    # a time.
-    topdir = Path(tempfile.gettempdir()) / (
-        f"reports-rpmbuild-{source_sum}" + ("" if native else f"-{row['rpm']}")
-    )
     cross, environment = [], dict(os.environ)
-    if not native:
+    if machine != first_line("uname", "-m"):
         cross = [
             f"--target={row['rpm']}-linux",
             f"--define=__strip {row['triple']}-strip",
@@ -453,30 +487,30 @@ def rpm(made, machine, deb, scratch, *, maintainer, source_sum):
             CMAKE_TOOLCHAIN_FILE=str(ROOT / "cmake" / "toolchains" / "linux-glibc.cmake"),
             REPORTS_MACHINE=machine,
         )
-    with open(f"{topdir}.lock", "w", encoding="utf-8") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        shutil.rmtree(topdir, ignore_errors=True)
-        topdir.mkdir()
+    topdir = scratch / f"rpmbuild-{row['rpm']}"  # no space, which rpmbuild takes in no path
+    topdir.mkdir()
+    archive = shutil.copy(DIST / f"{made.top}.tar.gz", topdir)
+    for stage in ("-tb", "-ts"):
         run(
             "rpmbuild",
-            "-ta",
+            stage,
             "--nodeps",  # this machine's packages are dpkg's, which rpm does not see
             "--noclean",  # the link maps of the build, for the bill of materials
             *cross,
             *(f"--define={macro}" for macro in RPM_MACROS),
             f"--define=_topdir {topdir}",
             f"--define=packager {maintainer}",
-            shutil.copy(DIST / f"{made.top}.tar.gz", topdir),
+            archive,
             env=environment,
         )
-        built_rpm = next((topdir / "RPMS").rglob(package))
-        shutil.copy(built_rpm, DIST)
-        maps = scratch / f"rpm-maps-{row['rpm']}"
-        shutil.copytree(topdir / "BUILD" / made.top / "rpm-build", maps, ignore=keep_maps)
-        findings = rpmlint(built_rpm, *(topdir / "SRPMS").glob("*.src.rpm"))
-        shutil.rmtree(topdir)
+    built_rpm = next((topdir / "RPMS").rglob(package))
+    shutil.copy(built_rpm, DIST)
+    maps = scratch / f"rpm-maps-{row['rpm']}"
+    shutil.copytree(topdir / "BUILD" / made.top / "rpm-build", maps, ignore=keep_maps)
+    findings = rpmlint(built_rpm, *(topdir / "SRPMS").glob("*.src.rpm"))
+    shutil.rmtree(topdir)
     clean(package, findings)
-    say(f"made {package} with rpmbuild -ta from {made.top}.tar.gz's spec")
+    say(f"made {package} with rpmbuild -tb from {made.top}.tar.gz's spec")
     return Built(package, maps, deb.c_library)
 
 
@@ -521,6 +555,7 @@ def record(made):
         version=made.name,
         snapshot=bool(made.why),
         seconds=made.seconds,
+        maintainer=made.maintainer,
         buildinfos=list(buildinfos(made.name).values()),
     )
     say(f"recorded the build of every file in {provenance.name(made.name)}")
@@ -581,6 +616,25 @@ def changes(made, signer, scratch):
     signer.sign(file, signature.clearsign)
     run(*debian.LINTIAN, file.name, cwd=DIST)
     say(f"made {file.name}, the .changes of the source package and every .deb")
+
+
+def other_suites(made):
+    """lintian and the autopkgtest in a root of each other Debian suite that the machine table
+    names (riscv64's trixie), as there, on the .changes and this machine's .deb."""
+    suites = sorted(
+        {row["suite"] for row in machines().values()} - {"installed", debian.codename()}
+    )
+    if not debian.can_make_roots():
+        say(f"lintian and the autopkgtest do not run in {', '.join(suites)}: no root can be made")
+        return
+    debs = [deb for deb, _ in packages(made.name).values()]
+    native = packages(made.name)[first_line("uname", "-m")][0]
+    files = [changes_file(made.name), source_files(made.name)[0], native]
+    files += [*source_files(made.name)[1:], *(deb for deb in debs if deb != native)]
+    files += buildinfos(made.name).values()
+    for suite in suites:
+        debian.checked_in(suite, DIST, files)
+        say(f"lintian and the autopkgtest pass in {suite} too, in a root of its own")
 
 
 def signed(signer):

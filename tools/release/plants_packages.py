@@ -13,7 +13,7 @@ import tarfile
 
 import bill
 import make
-from common import digest, facts, files_below
+from common import carried, digest, files_below
 from faults import Entry, member
 from release_plants import DEB, DSC, LINUX, RPM, SOURCE, package
 
@@ -170,6 +170,16 @@ def control_in(entries):
     control.data = control.data.replace(b"Priority: optional", b"Priority: required", 1)
 
 
+def unsorted_tests(entries):
+    """debian/tests/control with its Depends out of the order that wrap-and-sort keeps."""
+    tests = member(entries, "debian/tests/control")
+    tests.data = re.sub(
+        rb"(?m)^Depends: (.*)$",
+        lambda m: b"Depends: " + b", ".join(reversed(m[1].split(b", "))),
+        tests.data,
+    )
+
+
 def without_tests(entries):
     entries.remove(member(entries, "debian/tests/control"))
 
@@ -193,7 +203,7 @@ def spec_post(p, entries):
 
 def spec_lua(p, entries):
     spec = member(entries, "/reports.spec")
-    spec.data = spec.data.replace(b"%setup -q\n", b'%setup -q\n%{lua: os.execute("true")}\n', 1)
+    spec.data = spec.data.replace(b"%autosetup\n", b'%autosetup\n%{lua: os.execute("true")}\n', 1)
 
 
 def spec_requires(p, entries):
@@ -239,7 +249,7 @@ def rpm_again(*, edit=None, install="", packager=None):
                 "--nodeps",  # its BuildRequires, which it does not build
                 *(f"--define={macro}" for macro in make.RPM_MACROS),
                 f"--define=_topdir {top}",
-                f"--define=packager {packager or facts()['maintainer']}",
+                f"--define=packager {packager or carried(p.path(SOURCE), '.release-maintainer')}",
                 spec,
             ],
             check=True,
@@ -247,7 +257,9 @@ def rpm_again(*, edit=None, install="", packager=None):
             env={**os.environ, "SOURCE_DATE_EPOCH": str(p.seconds)},
         )
         p.replace(RPM, next(top.glob("RPMS/*/*.rpm")))
-        p.values.update(file=p.path(RPM).name, maintainer=facts()["maintainer"])
+        p.values.update(
+            file=p.path(RPM).name, maintainer=carried(p.path(SOURCE), ".release-maintainer")
+        )
         p.seal()
 
     return plant

@@ -37,8 +37,9 @@ APT_CACHE = Path("/var/cache/apt/archives")
 
 
 def namespace():
-    """tag:<the maintainers' address>,2026:reports, below which the project names its URIs."""
-    address = re.search(r"<([^>]+)>", facts()["maintainer"])[1]
+    """tag:<the project's address, the placeholder maintainer's>,2026:reports, below which the
+    project names its URIs, whoever maintains a release."""
+    address = re.search(r"<([^>]+)>", facts()["placeholder"])[1]
     return f"tag:{address},{NAMING}"
 
 
@@ -260,22 +261,28 @@ def package_sums(wanted):
 @dataclass(frozen=True, kw_only=True)
 class Build:
     """What the statement says of a release: its version, whether it is a snapshot, its time
-    stamp, the commit and the source archive that it is made of, and the Debian packages that
-    it used."""
+    stamp, its maintainer, the commit and the source archive that it is made of, and the
+    Debian packages that it used."""
 
     version: str
     snapshot: bool
     seconds: int
+    maintainer: str
     commit: str
     source: str  # the source archive's file name
     source_sum: str
     packages: list
 
 
-def external(snapshot):
+def external(snapshot, maintainer):
     """The statement's externalParameters: the command, which is the release's whatever the
-    user's other options, and whether it makes a snapshot."""
-    return {"command": COMMAND + (" --snapshot" if snapshot else ""), "snapshot": snapshot}
+    user's options that change no file, whether it makes a snapshot, and the maintainer that
+    the packages name (--maintainer)."""
+    return {
+        "command": COMMAND + (" --snapshot" if snapshot else ""),
+        "snapshot": snapshot,
+        "maintainer": maintainer,
+    }
 
 
 def internal(seconds):
@@ -317,7 +324,7 @@ def statement(build, subjects):
         "predicate": {
             "buildDefinition": {
                 "buildType": build_type(),
-                "externalParameters": external(build.snapshot),
+                "externalParameters": external(build.snapshot, build.maintainer),
                 "internalParameters": internal(build.seconds),
                 "resolvedDependencies": [
                     *sources(build),
@@ -334,7 +341,7 @@ def text(document):
     return json.dumps(document, indent=2, sort_keys=True, ensure_ascii=False) + "\n"
 
 
-def write(*, dist, version, snapshot, seconds, buildinfos):
+def write(*, dist, version, snapshot, seconds, maintainer, buildinfos):
     """Writes dist/<name(version)>, the statement of every other file of <dist>, which holds
     the source archive, the bill of materials and the .buildinfo files <buildinfos>."""
     document = json.loads((dist / f"reports-{version}.spdx.json").read_text(encoding="utf-8"))
@@ -348,6 +355,7 @@ def write(*, dist, version, snapshot, seconds, buildinfos):
         version=version,
         snapshot=snapshot,
         seconds=seconds,
+        maintainer=maintainer,
         commit=commit(),
         source=source,
         source_sum=subjects[source],

@@ -133,6 +133,14 @@ CASES += [
         messages=("{file} carries in .release-version [9.9.9], not {version}",),
     ),
     Case(
+        name="a source archive of a maintainer without an address",
+        parts=("listing",),
+        plant=plants.in_source(plants.release_maintainer),
+        messages=(
+            "{file} carries in .release-maintainer [nobody], not a maintainer: Name <address>",
+        ),
+    ),
+    Case(
         name="a zip with a file beside its own",
         parts=("archives",),
         plant=plants.zip_extra,
@@ -243,7 +251,8 @@ CASES += [
             "{file} requires no C library with GLIBC_{needed}, which its programs need"
             " (readelf --version-info): {requires}",
             "{file}'s files, of their kinds, modes, owners and flags, as the build makes them:"
-            " lacks [drwxr-xr-x root/root /usr/share/doc/reports], and has beside [{build_ids}]",
+            " lacks [drwxr-xr-x root/root /usr/share/doc/reports, drwxr-xr-x root/root"
+            " /usr/share/licenses/reports], and has beside [{build_ids}]",
             "{file}: its header's SUMMARY is [the programs alone\n], not [{summary}], which"
             " rpmbuild makes of the build's spec",
             "{file}: its header's DESCRIPTION is [The programs alone, and no C library"

@@ -123,7 +123,7 @@ def source_file(p, entries):
 
 def spec_build(p, entries):
     spec = member(entries, "/reports.spec")
-    spec.data = spec.data.replace(b"cmake --build rpm-build", b"cmake --build rpm-build -t credit")
+    spec.data = spec.data.replace(b"%cmake_build\n", b"%cmake_build -t credit\n", 1)
 
 
 def readme(text):
@@ -215,6 +215,11 @@ def in_source(edit):
 
 def release_version(p, entries):
     member(entries, "/.release-version").data = b"9.9.9\n"
+
+
+def release_maintainer(p, entries):
+    """A maintainer without an address, which no Maintainer field may name."""
+    member(entries, "/.release-maintainer").data = b"nobody\n"
 
 
 def source_extra(p, entries):
@@ -316,7 +321,7 @@ def copyright_holders(entries):
 
 def copyright_licences(entries):
     text = member(entries, "debian/copyright")
-    text.data = re.sub(rb"^License: MIT$", b"License: Expat", text.data, flags=re.M)
+    text.data = re.sub(rb"^License: Expat$", b"License: GPL-2+", text.data, flags=re.M)
 
 
 def bill_text(text):

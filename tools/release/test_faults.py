@@ -418,6 +418,19 @@ REFUSALS = [
         " (RELEASING.md tells how to make one)",
     ),
     Refusal(
+        name="a release without a maintainer",
+        plant=lambda clone: new_version(clone, dated=True),
+        arguments=("make", "--unsigned"),
+        message='a release names its maintainer: name who maintains 1.1.0, --maintainer "Name'
+        ' <address>", as the packages name them (RELEASING.md)',
+    ),
+    Refusal(
+        name="a maintainer without an address",
+        plant=nothing,
+        arguments=(*SNAPSHOT, "--maintainer=nobody"),
+        message="--maintainer nobody is no maintainer: Name <address>, as Debian names one",
+    ),
+    Refusal(
         name="a key that gpg lacks",
         plant=nothing,
         arguments=(*SNAPSHOT, f"--signing-key={NO_KEY}"),
@@ -463,12 +476,14 @@ REFUSALS = [
 
 def fixture(folder, name, seconds, key):
     """A dist/ of every file of the release <name>, a line each; the source archive carries
-    the time stamp and the version; SHA256SUMS is signed by <key>."""
+    the time stamp, the version and the placeholder maintainer; SHA256SUMS is signed by
+    <key>."""
     dist = Path(folder) / "dist"
     stage = Path(folder) / "stage" / f"reports-{name}"
     stage.mkdir(parents=True)
     (stage / ".source-date-epoch").write_text(f"{seconds}\n")
     (stage / ".release-version").write_text(f"{name}\n")
+    (stage / ".release-maintainer").write_text(f"{facts()['placeholder']}\n")
     dist.mkdir()
     for file in release_files(name):
         if file not in ("SHA256SUMS", signature.NAME):

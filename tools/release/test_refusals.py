@@ -216,7 +216,7 @@ def source_package(scene):
     root's Build-Depends come from, and its tarballs."""
     names = ["reports_1.0.0-1.dsc", "reports_1.0.0-1.debian.tar.xz", "reports_1.0.0.orig.tar.gz"]
     (scene.folder / names[0]).write_text(
-        "Source: reports\nBuild-Depends: debhelper-compat (= 13)\n"
+        "Source: reports\nBuild-Depends: debhelper-compat (= 13)\nTestsuite-Triggers: cmake\n"
     )
     for name in names[1:]:
         (scene.folder / name).write_text(f"{name}\n")
@@ -228,6 +228,18 @@ def bare_fails(scene):
     deb(scene, "reports_1.0.0-1_all.deb", "the reports\n")
     with stand_in(scene):
         debian.bare_build(scene.folder, [*files, "reports_1.0.0-1_all.deb"])
+
+
+def other_suite_fails(scene):
+    files = source_package(scene)
+    deb(scene, "reports_1.0.0-1_all.deb", "the reports\n")
+    (scene.folder / "reports_1.0.0-1_multi.changes").write_text("Source: reports\n")
+    with stand_in(scene):
+        debian.checked_in(
+            "trixie",
+            scene.folder,
+            ["reports_1.0.0-1_multi.changes", files[0], "reports_1.0.0-1_all.deb"],
+        )
 
 
 def bare_differs(scene):
@@ -330,6 +342,14 @@ CASES = [
         ),
     ),
     Call(
+        name="a package that fails in a root of another suite",
+        call=other_suite_fails,
+        messages=(
+            "lintian, or the autopkgtest, fails in a root of trixie ({root}):\ndpkg-buildpackage:"
+            " error: debian/rules build subprocess returned exit status 2",
+        ),
+    ),
+    Call(
         name="a .deb of the bare root that is not the one built here",
         call=bare_differs,
         messages=(
@@ -403,7 +423,7 @@ def another_report(scene):
 DEP5 = """Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: reports
 
-Files: .source-date-epoch .release-version
+Files: .source-date-epoch .release-version .release-maintainer
 Copyright: 2026 The reports authors
 License: MIT
 """
@@ -420,6 +440,7 @@ def source_archive(scene, files):
     texts = {
         ".source-date-epoch": f"{p.seconds}\n",
         ".release-version": f"{p.version}\n",
+        ".release-maintainer": f"{facts()['placeholder']}\n",
         ".reuse/dep5": DEP5,
         "LICENSES/MIT.txt": (ROOT / "LICENSES" / "MIT.txt").read_text(encoding="utf-8"),
         **files,
@@ -443,6 +464,14 @@ def unlicensed(scene):
 def without_setup(scene):
     source_archive(scene, {})
     check_runs.source(scene.verify("source"))
+
+
+def skipped_in_the_bare_root(scene):
+    """ctest's summary of a build in which a case found no Czech locale."""
+    debian.every_test_ran(
+        "95% tests passed, 0 tests failed out of 20\n\nThe following tests did not run:\n"
+        "\t  7 - credit.locale (Skipped)\n\t 29 - affine.locale (Skipped)\n"
+    )
 
 
 def failing_line(scene):
@@ -519,6 +548,14 @@ CASES += [
         name="a source archive without tools/setup.cmake",
         call=without_setup,
         messages=("{file}: no tools/setup.cmake, whose lines build and test it",),
+    ),
+    Call(
+        name="tests that did not run in the bare root",
+        call=skipped_in_the_bare_root,
+        messages=(
+            "in a bare root, 2 tests did not run, which a build daemon and autopkgtest run:"
+            " credit.locale, affine.locale (each says why in the output)",
+        ),
     ),
     Call(
         name="a README line that fails in the source",

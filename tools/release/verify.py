@@ -80,8 +80,10 @@ import check_source
 from common import (
     ROOT,
     Stop,
+    carried,
     commit_files,
     epoch,
+    facts,
     files_below,
     first_line,
     listed,
@@ -222,6 +224,14 @@ class Verification:
         folder = self.scratch / "unpacked" / name
         unpack(path, folder)
         return folder
+
+    @functools.cached_property
+    def maintainer(self):
+        """The maintainer that the source archive carries, whom the packages name (the
+        placeholder where it carries none, which the part listing fails)."""
+        source = self.dist / f"{self.top('source')}.tar.gz"
+        named = carried(source, ".release-maintainer") if source.is_file() else ""
+        return named or facts()["placeholder"]
 
     @functools.cached_property
     def commit(self):
