@@ -29,7 +29,8 @@ endfunction()
 # RELRO in effect while it runs (check-relro.cmake). MACHINE: a portable program for <machine>
 # of the machine table, which, where this host's uname -m is the machine's, runs natively in
 # <prefix><program>.refused too: it must refuse to start where it cannot apply RELRO, saying
-# why, with REPORTS_REFUSED_STATUS (check-refusal.cmake, which needs strace).
+# why, with REPORTS_REFUSED_STATUS (check-refusal.cmake, which needs strace), by its own name
+# even where it was started by another (<prefix><program>.refused-as-zzz).
 function(reports_add_cases prefix program file)
     cmake_parse_arguments(PARSE_ARGV 3 arg "WINDOWS;RETRY;SANITIZED" "FIXTURE;READELF;MACHINE"
                           "EMULATOR")
@@ -78,20 +79,27 @@ function(reports_add_cases prefix program file)
         cmake_host_system_information(RESULT host QUERY OS_PLATFORM)
     endif()
     if(arg_MACHINE AND host STREQUAL machine_uname)
-        set(test ${prefix}${program}.refused)
         find_program(STRACE strace)
-        if(STRACE)
-            add_test(
-                NAME ${test}
-                COMMAND
-                    ${CMAKE_COMMAND} -DSTRACE=${STRACE} -DPROGRAM_NAME=${program}
-                    -DPROGRAM_FILE=${file} -DSTATUS=${REPORTS_REFUSED_STATUS}
-                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${test} -P ${here}/check-refusal.cmake)
-        else()
-            add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} -E echo
-                                          "skipped: strace is not installed")
-        endif()
-        set_tests_properties(${test} PROPERTIES SKIP_REGULAR_EXPRESSION "(^|\n)skipped: ")
+        # As started by its own name, and by another, which the refusal must not name.
+        foreach(started IN ITEMS "" zzz)
+            set(test ${prefix}${program}.refused)
+            if(started)
+                set(test ${prefix}${program}.refused-as-${started})
+            endif()
+            if(STRACE)
+                add_test(
+                    NAME ${test}
+                    COMMAND
+                        ${CMAKE_COMMAND} -DSTRACE=${STRACE} -DPROGRAM_NAME=${program}
+                        -DPROGRAM_FILE=${file} -DSTATUS=${REPORTS_REFUSED_STATUS}
+                        -DSTARTED_AS=${started} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${test} -P
+                        ${here}/check-refusal.cmake)
+            else()
+                add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} -E echo
+                                              "skipped: strace is not installed")
+            endif()
+            set_tests_properties(${test} PROPERTIES SKIP_REGULAR_EXPRESSION "(^|\n)skipped: ")
+        endforeach()
     endif()
 endfunction()
 

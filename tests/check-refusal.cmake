@@ -5,17 +5,25 @@
 # It runs natively (qemu-user cannot run under such a refusal) under strace, which makes every
 # mprotect fail with EPERM, as a seccomp filter may. It must write nothing on standard output,
 # the one line "<program>: cannot make its relocated data read-only: Operation not permitted"
-# on standard error, in one write, and exit with STATUS.
+# on standard error, in one write, and exit with STATUS. With STARTED_AS, it is started by that
+# name, through a link of that name, and must still name itself as its other lines do.
 #   cmake -D STRACE=<strace> -D PROGRAM_NAME=<program> -D PROGRAM_FILE=<file> -D STATUS=<n>
-#         [-D WORK=<file prefix>] -P check-refusal.cmake
+#         [-D STARTED_AS=<name>] [-D WORK=<file prefix>] -P check-refusal.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT WORK)
     set(WORK "${CMAKE_CURRENT_BINARY_DIR}/${PROGRAM_NAME}.refused")
 endif()
+set(started "${PROGRAM_FILE}")
+if(STARTED_AS)
+    file(REMOVE_RECURSE "${WORK}.link")
+    file(MAKE_DIRECTORY "${WORK}.link")
+    file(CREATE_LINK "${PROGRAM_FILE}" "${WORK}.link/${STARTED_AS}" SYMBOLIC)
+    set(started "${WORK}.link/${STARTED_AS}")
+endif()
 execute_process(
-    COMMAND ${STRACE} -f -qq -o "${WORK}.trace" -e inject=mprotect:error=EPERM "${PROGRAM_FILE}"
+    COMMAND ${STRACE} -f -qq -o "${WORK}.trace" -e inject=mprotect:error=EPERM "${started}"
     INPUT_FILE /dev/null
     OUTPUT_VARIABLE out
     ERROR_VARIABLE err

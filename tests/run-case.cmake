@@ -113,8 +113,12 @@ run(${command})
 if(RETRY AND status STREQUAL "1" AND err STREQUAL "" AND NOT expects STREQUAL "status 1")
     list(TRANSFORM command REPLACE "^WINEDEBUG=.*" "WINEDEBUG=err+all")
     run(${command})
-    message("Wine exited 1 and said nothing; once more, with its errors shown (status "
-            "${status}):\n${err}")
+    # RETRY without Wine is the stand-in for its failing start, which runs no Wine.
+    set(retried "the program's start exited 1 and said nothing, as one of Wine's may; once more")
+    if(WINE)
+        set(retried "Wine exited 1 and said nothing; once more, with its errors shown")
+    endif()
+    message("${retried} (status ${status}):\n${err}")
     # What Wine says of itself is not the program's.
     string(REGEX REPLACE "(^|\n)[0-9a-f]+:err:[^\n]*" "" err "${err}")
     string(REGEX REPLACE "^\n+" "" err "${err}")

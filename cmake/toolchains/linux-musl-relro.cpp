@@ -28,6 +28,10 @@ namespace {
 constexpr int refused = 127;
 static_assert(refused > 1 && refused < 128, "neither a report's status nor a signal's");
 
+// The program's name, as its own lines give it, which the build defines for each program: not
+// argv[0], which names whatever the program was started as, or nothing.
+constexpr const char *program_name = REPORTS_PROGRAM_NAME;
+
 // For dl_iterate_phdr, which in a static program reports the program alone.
 int protect_relro(dl_phdr_info *program, size_t /*size*/, void * /*data*/)
 {
@@ -44,12 +48,12 @@ int protect_relro(dl_phdr_info *program, size_t /*size*/, void * /*data*/)
         // mprotect takes the address as a pointer.
         // NOLINTNEXTLINE(performance-no-int-to-ptr,cppcoreguidelines-pro-type-reinterpret-cast)
         void *const first = reinterpret_cast<void *>(start);
-        // As a loader refuses to start a program that it cannot protect, and says why, by the
-        // name it was started by: one line, in one write, as standard error is not buffered.
+        // As a loader refuses to start a program that it cannot protect, and says why: one
+        // line, in one write, as standard error is not buffered.
         if (start != end && mprotect(first, end - start, PROT_READ) != 0) {
             const int error = errno;
             (void)fprintf(stderr, "%s: cannot make its relocated data read-only: %s\n",
-                          program_invocation_short_name, strerror(error));
+                          program_name, strerror(error));
             exit(refused);
         }
     }
