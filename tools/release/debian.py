@@ -456,20 +456,25 @@ def cached_root(kind, suite, names, variant, *scripts):
     return root
 
 
-def checked_in(suite, dist, files):
+def checked_in(suite, dist, files, scratch):
     """Runs lintian, as the release runs it, on dist/'s .changes, and the source package's
     autopkgtest on this machine's .deb, installed, in a root of Debian <suite>, which the
     packages are for too (root-check.sh); <files>: the .changes, the .dsc and the .deb, and
     what the .changes lists. The root holds lintian, autopkgtest and what the tests need (the
-    .dsc's Testsuite-Triggers). Raises Stop, with the end of the output, where either fails."""
+    .dsc's Testsuite-Triggers). They go in from a copy in <scratch>, as mmdebstrap's copy-in
+    takes no path with a space, which dist/'s may have. Raises Stop, with the end of the
+    output, where either fails."""
     (triggers,) = fields_of(dist / files[1], "Testsuite-Triggers")
+    copies = Path(tempfile.mkdtemp(prefix=f"{suite}-", dir=scratch))
+    for file in files:
+        shutil.copyfile(dist / file, copies / file)
     names = ["lintian", "autopkgtest", *(name.strip() for name in triggers.split(","))]
     root = cached_root("check", suite, names, "apt")
     output = in_root(
         root,
         suite,
         [
-            f"--customize-hook=copy-in {' '.join(str(dist / file) for file in files)} /tmp",
+            f"--customize-hook=copy-in {' '.join(str(copies / file) for file in files)} /tmp",
             *root_hooks("root-check.sh"),
         ],
         f"lintian, or the autopkgtest, fails in a root of {suite}",

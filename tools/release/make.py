@@ -245,7 +245,7 @@ def release(
     built += rpms(made, debs, scratch)
     signed_packages(made, signer)
     changes(made, signer, scratch)
-    other_suites(made)
+    other_suites(made, scratch)
     bill(made, sources, built)
     record(made)
     shutil.rmtree(scratch)
@@ -618,7 +618,7 @@ def changes(made, signer, scratch):
     say(f"made {file.name}, the .changes of the source package and every .deb")
 
 
-def other_suites(made):
+def other_suites(made, scratch):
     """lintian and the autopkgtest in a root of each other Debian suite that the machine table
     names (riscv64's trixie), as there, on the .changes and this machine's .deb."""
     suites = sorted(
@@ -633,7 +633,7 @@ def other_suites(made):
     files += [*source_files(made.name)[1:], *(deb for deb in debs if deb != native)]
     files += buildinfos(made.name).values()
     for suite in suites:
-        debian.checked_in(suite, DIST, files)
+        debian.checked_in(suite, DIST, files, scratch)
         say(f"lintian and the autopkgtest pass in {suite} too, in a root of its own")
 
 

@@ -239,6 +239,7 @@ def other_suite_fails(scene):
             "trixie",
             scene.folder,
             ["reports_1.0.0-1_multi.changes", files[0], "reports_1.0.0-1_all.deb"],
+            scene.folder,
         )
 
 
