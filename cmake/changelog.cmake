@@ -3,17 +3,17 @@
 #
 # CHANGELOG.md (Keep a Changelog), read as the packages' changelogs need it:
 #   reports_changelog(<CHANGELOG.md> VERSION <version> [SNAPSHOT <snapshot>] REVISION <n>
-#             PACKAGE <package version> MAINTAINER <"Name <mail>"> DEBIAN <file> RPM <file>)
+#             MAINTAINER <"Name <mail>"> DEBIAN <file> RPM <file>)
 # writes the packaging's own changelogs, which tell of the packaging, not of the programs (the
 # packages carry CHANGELOG.md itself, as the upstream changelog): a Debian changelog and the
-# text of an RPM %changelog, each of one entry, the first packaging of the newest release,
-# <version>-<n> in Debian's form and <package version>-<n>, the RPM's version of it, in rpm's,
-# dated as that release is, by its
-# section "## [VERSION] - YYYY-MM-DD"; or, for a snapshot of the tree, whose version
-# <snapshot> then is, <version>+snapshot.<YYYYMMDD>.<HHMMSS>, dated by its name (UTC), so that
-# its packages need no more than their version. It reads every section, and fails on anything
-# but headings and items, and unless the newest release is <version>, so that the packages
-# never carry a changelog of another version.
+# text of an RPM %changelog, newest first, with an entry for each release, each section
+# "## [VERSION] - YYYY-MM-DD", of <VERSION>-<n> and dated so: the oldest the packaging's first,
+# "Initial release.", each later one a new upstream release. For a snapshot of the tree, whose
+# version <snapshot> then is, <version>+snapshot.<YYYYMMDD>.<HHMMSS>, the Unreleased section
+# is an entry too, a new upstream snapshot, dated by its name (UTC), so that its packages need
+# no more than their version. It fails on anything but headings and items, and unless the
+# newest release is <version>, so that the packages never carry a changelog of another
+# version.
 #   reports_changelog_unreleased(<CHANGELOG.md> <var>)
 # sets <var> to the number of items in its Unreleased section.
 #   reports_changelog_date(<CHANGELOG.md> <version> <var>)
@@ -35,25 +35,26 @@ function(changelog_date date format var)
 endfunction()
 
 function(reports_changelog file)
-    cmake_parse_arguments(PARSE_ARGV 1 arg ""
-                          "VERSION;SNAPSHOT;REVISION;PACKAGE;MAINTAINER;DEBIAN;RPM" "")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "VERSION;SNAPSHOT;REVISION;MAINTAINER;DEBIAN;RPM" "")
     file(STRINGS "${file}" lines ENCODING UTF-8)
 
-    set(packaged "") # the version that the entries are of, the newest, and its dates
+    # The entries, newest first: each one's version, its dates in either form, and its text.
+    set(versions)
     set(release "")
+    set(item FALSE)
     set(newest_seen FALSE)
-    # The newest release, or the snapshot, is the one that the entries are of.
-    macro(take_release)
-        if(packaged STREQUAL "")
-            set(packaged ${release})
-            set(packaged_debian "${date_debian}")
-            set(packaged_rpm "${date_rpm}")
-        endif()
+    set(snapshot_seen FALSE)
+    macro(add_entry text)
+        list(APPEND versions ${release})
+        set(debian_date_${release} "${date_debian}")
+        set(rpm_date_${release} "${date_rpm}")
+        set(text_${release} "${text}")
     endmacro()
 
     foreach(line IN LISTS lines)
         if(line MATCHES "^## ")
             set(release "")
+            set(item FALSE)
             if(line MATCHES
                "^## \\[([0-9A-Za-z.+~-]+)\\] - ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
                 set(release ${CMAKE_MATCH_1})
@@ -65,7 +66,7 @@ function(reports_changelog file)
                                         "but the project's version is ${arg_VERSION}")
                 endif()
                 set(newest_seen TRUE)
-                take_release()
+                add_entry("New upstream release.")
             elseif(NOT line MATCHES "^## \\[Unreleased\\]$")
                 message(FATAL_ERROR "${file}: not a release heading: ${line}")
             elseif(arg_SNAPSHOT)
@@ -80,7 +81,8 @@ function(reports_changelog file)
                 set(time "${CMAKE_MATCH_1} ${CMAKE_MATCH_5}:${CMAKE_MATCH_6}:${CMAKE_MATCH_7}")
                 changelog_date("${time}" "%a, %d %b %Y %T %z" date_debian)
                 changelog_date("${time}" "%a %b %d %Y" date_rpm)
-                take_release()
+                add_entry("New upstream snapshot.")
+                set(snapshot_seen TRUE)
             endif()
         elseif(release STREQUAL "" OR line MATCHES "^\\[[^]]+\\]: ")
             # the title and what stands before the first release, and the links of the footer
@@ -88,21 +90,35 @@ function(reports_changelog file)
             set(item FALSE)
         elseif(line MATCHES "^- (.+)$")
             set(item TRUE)
-        elseif(line MATCHES "^  +(.+)$" AND item)
-
-        elseif(NOT line STREQUAL "")
+        elseif(NOT line STREQUAL "" AND NOT (line MATCHES "^  +(.+)$" AND item))
             message(FATAL_ERROR "${file}: a release holds only headings and items: ${line}")
         endif()
     endforeach()
 
-    if(packaged STREQUAL "")
+    if(NOT versions)
         message(FATAL_ERROR "${file} has no release")
     endif()
-    file(WRITE "${arg_DEBIAN}"
-         "${PROJECT_NAME} (${packaged}-${arg_REVISION}) unstable; urgency=medium\n\n"
-         "  * Initial release.\n\n -- ${arg_MAINTAINER}  ${packaged_debian}\n")
-    file(WRITE "${arg_RPM}" "* ${packaged_rpm} ${arg_MAINTAINER} - ${arg_PACKAGE}-${arg_REVISION}\n"
-                            "- Initial package\n")
+    if(arg_SNAPSHOT AND NOT snapshot_seen)
+        message(FATAL_ERROR "${file} has no Unreleased section, which the snapshot "
+                            "${arg_SNAPSHOT} is of")
+    endif()
+    list(GET versions -1 first)
+    set(text_${first} "Initial release.")
+    set(debian "")
+    set(rpm "")
+    foreach(version IN LISTS versions)
+        string(APPEND debian "${PROJECT_NAME} (${version}-${arg_REVISION}) unstable; "
+               "urgency=medium\n\n  * ${text_${version}}\n\n -- ${arg_MAINTAINER}  "
+               "${debian_date_${version}}\n\n")
+        string(REGEX REPLACE "[.]$" "" rpm_text "${text_${version}}")
+        string(APPEND rpm
+               "* ${rpm_date_${version}} ${arg_MAINTAINER} - ${version}-${arg_REVISION}\n"
+               "- ${rpm_text}\n\n")
+    endforeach()
+    string(REGEX REPLACE "\n\n$" "\n" debian "${debian}")
+    string(REGEX REPLACE "\n\n$" "\n" rpm "${rpm}")
+    file(WRITE "${arg_DEBIAN}" "${debian}")
+    file(WRITE "${arg_RPM}" "${rpm}")
 endfunction()
 
 function(reports_changelog_unreleased file var)

@@ -3,12 +3,12 @@
 #
 # The Debian packaging of the source package, complete, in <build>/packaging/debian/: the
 # files of packaging/debian/ (control.in configured with the maintainer and the description,
-# the rest as they are), the packaging's own changelog, of its first release, with the Debian
-# revision 1, and the copyright file that the packages carry. The release puts it into the
+# the rest as they are), the packaging's own changelog, an entry for each release, with the
+# Debian revision 1, and the copyright file that the packages carry. The release puts it into the
 # source archive's tree as debian/ and builds the source package from it (dpkg-source -b).
 # And the RPM spec, <build>/packaging/reports.spec, packaging/reports.spec.in configured with the
 # version, the description and the changelog, which the source archive carries as reports.spec,
-# for rpmbuild -ta.
+# for rpmbuild -tb.
 
 include(cmake/changelog.cmake)
 
@@ -19,6 +19,8 @@ string(JOIN "\n" REPORTS_DESCRIPTION
        "calculation as a short report in Czech without diacritics:" ${summaries})
 
 set(REPORTS_DEBIAN_DIR "${PROJECT_BINARY_DIR}/packaging/debian")
+# Made afresh: a file that packaging/debian/ no longer has must not linger in the build's.
+file(REMOVE_RECURSE "${REPORTS_DEBIAN_DIR}")
 string(REPLACE "\n" "\n " description " ${REPORTS_DESCRIPTION}")
 configure_file("${PROJECT_SOURCE_DIR}/packaging/debian/control.in" "${REPORTS_DEBIAN_DIR}/control"
                @ONLY)
@@ -36,10 +38,10 @@ if(REPORTS_SNAPSHOT)
     set(REPORTS_PACKAGE_VERSION ${REPORTS_SNAPSHOT})
     set(snapshot SNAPSHOT ${REPORTS_SNAPSHOT})
 endif()
-# The packaging's own changelogs, of its first release; the packages carry CHANGELOG.md too.
+# The packaging's own changelogs, an entry for each release; the packages carry CHANGELOG.md too.
 reports_changelog(
     "${PROJECT_SOURCE_DIR}/CHANGELOG.md"
-    VERSION ${PROJECT_VERSION} ${snapshot} REVISION 1 PACKAGE ${REPORTS_PACKAGE_VERSION}
+    VERSION ${PROJECT_VERSION} ${snapshot} REVISION 1
     MAINTAINER "${REPORTS_MAINTAINER}"
     DEBIAN "${REPORTS_DEBIAN_DIR}/changelog"
     RPM "${PROJECT_BINARY_DIR}/packaging/rpm-changelog")

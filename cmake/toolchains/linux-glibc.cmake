@@ -7,7 +7,7 @@
 # what they load. The release names it in the environment, as CMake reads it there, for the
 # builds of the packaging that names no toolchain, dpkg-buildpackage -a's and rpmbuild
 # --target's:
-#   CMAKE_TOOLCHAIN_FILE=<this file> REPORTS_MACHINE=s390x rpmbuild -ta --target s390x ...
+#   CMAKE_TOOLCHAIN_FILE=<this file> REPORTS_MACHINE=s390x rpmbuild -tb --target s390x ...
 # qemu-user's -L would name that root, but a test's emulator cannot pass it: cmake -P takes -L
 # for its own, even after --. QEMU_LD_PREFIX says the same.
 

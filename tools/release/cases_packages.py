@@ -194,7 +194,7 @@ CASES += [
         parts=DEBIAN,
         plant=in_packaging(plants.changelog_body),
         messages=(
-            "{file}: debian/changelog is not the build's, made of CHANGELOG.md",
+            "{file}: debian/changelog is not the build's, dated by CHANGELOG.md",
             "{deb} was not built from {dsc}: its changelog.Debian.gz is not the source package's"
             " debian/changelog",
         ),

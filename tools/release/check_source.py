@@ -281,7 +281,7 @@ def debian_changelog(v, dsc, packaging, changelog):
     if not first.startswith(f"reports ({v.version}-1) "):
         v.fail(f"{packaging.name}: debian/changelog begins [{first}], not with {v.version}-1")
     elif changelog.read_bytes() != (made(v).packaging / "changelog").read_bytes():
-        v.fail(f"{packaging.name}: debian/changelog is not the build's, made of CHANGELOG.md")
+        v.fail(f"{packaging.name}: debian/changelog is not the build's, dated by CHANGELOG.md")
     deb = v.unpacked(v.deb)
     if deb and changelog.exists():
         built = deb / "usr/share/doc/reports/changelog.Debian.gz"

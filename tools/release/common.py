@@ -372,8 +372,8 @@ def members(kind):
         files += ["share/doc/reports/copyright", "share/doc/reports/changelog.gz"]
     else:
         files += ["LICENSE", "README.md"]
-    if kind == "deb":  # the packaging's own changelog, beside the project's, and its overrides
-        files += ["share/doc/reports/changelog.Debian.gz", "share/lintian/overrides/reports"]
+    if kind == "deb":  # the packaging's own changelog, beside the project's
+        files.append("share/doc/reports/changelog.Debian.gz")
     if kind == "rpm":  # the licence, where RPM-based systems keep licences
         files.append("share/licenses/reports/LICENSE")
     return sorted(files)

@@ -276,10 +276,9 @@ def owner(file):
     )
 
 
-# lintian's findings of every level fail the release; its overrides, each with its reason,
-# are the packaging's own (packaging/debian/source/lintian-overrides).
 # lintian as a Debian sponsor runs it: every tag shown, informational, pedantic and experimental
-# ones too, and each one failing that no override of the packaging's, with its reason, names.
+# ones too, and each one failing that no override of the packaging's, with its reason, names
+# (packaging/debian/source/lintian-overrides).
 # The Standards-Version is the current one, 4.7.2 (trixie's lintian knows it), which bookworm's
 # lintian, which knows 4.6.2 at most, would call newer than it knows: what changed since is
 # checked against the package (docs/release.md), and that tag alone it does not show.
@@ -386,7 +385,7 @@ def bare_build(scratch, files):
         REPORTS_DEB=files[3],
         REPORTS_EPOCH=os.environ["SOURCE_DATE_EPOCH"],
     )
-    every_test_ran(output)
+    every_test_ran(output, "a bare root")
     return out / files[3]
 
 
@@ -415,13 +414,13 @@ def in_root(root, suite, hooks, failure, **environment):
     return done.stdout
 
 
-def every_test_ran(output):
-    """Fails where ctest's <output>, of the build and the autopkgtest, lists tests that did
-    not run: what the Build-Depends and the tests' Depends install, every test has."""
+def every_test_ran(output, where):
+    """Fails where ctest's <output>, in <where>, of the build or the autopkgtest, lists tests
+    that did not run: what the Build-Depends and the tests' Depends install, every test has."""
     skipped = re.findall(r"(?m)^\s+[0-9]+ - (\S+) \(Skipped\)$", output)
     if skipped:
         raise Stop(
-            f"in a bare root, {len(skipped)} tests did not run, which a build daemon and"
+            f"in {where}, {len(skipped)} tests did not run, which a build daemon and"
             f" autopkgtest run: {', '.join(skipped)} (each says why in the output)"
         )
 
@@ -440,41 +439,40 @@ def cached_root(kind, suite, names, variant, *scripts):
     run <scripts> (root_hooks)."""
     key = hashlib.sha1(f"{suite} {' '.join(names)} {variant} {' '.join(scripts)}".encode())
     root = BUILD_ROOTS / f"{kind}-{suite}-{key.hexdigest()[:16]}.tar"
-    if not root.exists():
-        root.parent.mkdir(parents=True, exist_ok=True)
-        part = root.with_suffix(".part.tar")
-        run(
-            "mmdebstrap",
-            "--quiet",
-            f"--variant={variant}",
-            f"--include={','.join(names)}",
-            *(root_hooks(*scripts) if scripts else []),
-            suite,
-            part,
-        )
-        part.rename(root)
+    root.parent.mkdir(parents=True, exist_ok=True)
+    with open(f"{root}.lock", "w", encoding="utf-8") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)  # another release may make it at the same time
+        if not root.exists():
+            part = root.with_suffix(".part.tar")
+            run(
+                "mmdebstrap",
+                "--quiet",
+                f"--variant={variant}",
+                f"--include={','.join(names)}",
+                *(root_hooks(*scripts) if scripts else []),
+                suite,
+                part,
+            )
+            part.rename(root)
     return root
 
 
-def checked_in(suite, dist, files, scratch):
+def checked_in(suite, dist, files):
     """Runs lintian, as the release runs it, on dist/'s .changes, and the source package's
     autopkgtest on this machine's .deb, installed, in a root of Debian <suite>, which the
     packages are for too (root-check.sh); <files>: the .changes, the .dsc and the .deb, and
     what the .changes lists. The root holds lintian, autopkgtest and what the tests need (the
-    .dsc's Testsuite-Triggers). They go in from a copy in <scratch>, as mmdebstrap's copy-in
-    takes no path with a space, which dist/'s may have. Raises Stop, with the end of the
-    output, where either fails."""
+    .dsc's Testsuite-Triggers). Raises Stop, with the end of the output, where either
+    fails."""
     (triggers,) = fields_of(dist / files[1], "Testsuite-Triggers")
-    copies = Path(tempfile.mkdtemp(prefix=f"{suite}-", dir=scratch))
-    for file in files:
-        shutil.copyfile(dist / file, copies / file)
     names = ["lintian", "autopkgtest", *(name.strip() for name in triggers.split(","))]
     root = cached_root("check", suite, names, "apt")
     output = in_root(
         root,
         suite,
         [
-            f"--customize-hook=copy-in {' '.join(str(copies / file) for file in files)} /tmp",
+            # A path of dist/'s may hold a space: mmdebstrap splits a hook as a shell does.
+            f"--customize-hook=copy-in {shlex.join(str(dist / file) for file in files)} /tmp",
             *root_hooks("root-check.sh"),
         ],
         f"lintian, or the autopkgtest, fails in a root of {suite}",
@@ -483,7 +481,7 @@ def checked_in(suite, dist, files, scratch):
         REPORTS_DEB=files[2],
         REPORTS_LINTIAN=shlex.join(LINTIAN[1:]),
     )
-    every_test_ran(output)
+    every_test_ran(output, f"a root of {suite}")
 
 
 # What a program of the packages loads: the C library, and libgcc's unwinder, which it may.

@@ -223,6 +223,11 @@ def release(
     """Makes every release file into dist/, a step after another, each stopping the release
     where it fails."""
     os.umask(0o022)
+    if sum(map(bool, (signing_key, unsigned, borrowed))) > 1:
+        raise Stop(
+            "--signing-key, --unsigned and --signatures-from each say how the release is signed:"
+            " give one of them"
+        )
     committed()
     equipped()
     made = identity(
@@ -245,7 +250,7 @@ def release(
     built += rpms(made, debs, scratch)
     signed_packages(made, signer)
     changes(made, signer, scratch)
-    other_suites(made, scratch)
+    other_suites(made)
     bill(made, sources, built)
     record(made)
     shutil.rmtree(scratch)
@@ -304,22 +309,30 @@ def identity(*, snapshot, signing_key, maintainer, unsigned):
         )
     if signing_key:
         signature.secret(signing_key)
+    return Release(
+        name=name, why=why, seconds=seconds, maintainer=maintained(name, why, maintainer)
+    )
+
+
+def maintained(name, why, maintainer):
+    """The maintainer of the release <name> (a snapshot where <why>): --maintainer's, or in
+    the source archive the one that it carries, or, for a snapshot, the placeholder."""
     carried = ROOT / ".release-maintainer"
-    if not maintainer and carried.exists():
+    if not maintainer and carried.exists() and not (ROOT / ".git").exists():
         maintainer = carried.read_text(encoding="utf-8").strip()
-    if not maintainer and not why:
+    if not why and maintainer in (None, facts()["placeholder"]):
         raise Stop(
             f"a release names its maintainer: name who maintains {name}, --maintainer"
-            ' "Name <address>", as the packages name them (RELEASING.md)'
+            ' "Name <address>", as the packages name them, not the placeholder (RELEASING.md)'
         )
     if not maintainer:
         maintainer = facts()["placeholder"]
         say(f"the packages name a placeholder, {maintainer}, as their maintainer: no --maintainer")
     if not MAINTAINER.fullmatch(maintainer):
         raise Stop(
-            f"--maintainer {maintainer} is no maintainer: Name <address>, as Debian names one"
+            f"the maintainer {maintainer} is no maintainer: Name <address>, as Debian names one"
         )
-    return Release(name=name, why=why, seconds=seconds, maintainer=maintainer)
+    return maintainer
 
 
 def settle(made):
@@ -462,13 +475,10 @@ def rpms(made, debs, scratch):
     """The RPMs, which rpmbuild -tb builds from the source archive's spec, as an RPM-based
     distribution builds it, for this machine, and with --target, cross-built as the .debs
     are, for the others (<debs>, whose C library they load): in the order of <debs>."""
-    return [
-        rpm(made, machine, deb, scratch, maintainer=made.maintainer)
-        for machine, deb in debs.items()
-    ]
+    return [rpm(made, machine, deb, scratch) for machine, deb in debs.items()]
 
 
-def rpm(made, machine, deb, scratch, *, maintainer):
+def rpm(made, machine, deb, scratch):
     """The RPM of <machine>, whose programs load the C library of its .deb, <deb>, built by
     rpmbuild -tb in a folder of <scratch>: the same RPM in any folder, where rpmbuild -ta's
     would carry the digest of the source RPM beside it, which records the folder. Its packager
@@ -499,7 +509,7 @@ def rpm(made, machine, deb, scratch, *, maintainer):
             *cross,
             *(f"--define={macro}" for macro in RPM_MACROS),
             f"--define=_topdir {topdir}",
-            f"--define=packager {maintainer}",
+            f"--define=packager {made.maintainer}",
             archive,
             env=environment,
         )
@@ -583,17 +593,30 @@ class Signer:
         signed form."""
         if self.key:
             how(path, self.key, self.seconds)
-        elif self.borrowed and (self.borrowed / path.name).is_file():
+        elif self.borrowed:
             shipped = self.borrowed / path.name
-            if signature.signed_content(shipped) == signature.signed_content(path):
+            if shipped.is_file() and signature.signed_content(shipped) == signature.signed_content(
+                path
+            ):
                 shutil.copyfile(shipped, path)
+            else:
+                say(f"{path.name} is not signed: what {shipped} signs is not the same")
 
 
 def signing(made, key, borrowed):
-    """The release's signer (Signer) of --signing-key <key>, or --signatures-from <borrowed>."""
+    """The release's signer (Signer) of --signing-key <key>, or --signatures-from <borrowed>,
+    a release that is not dist/, which the release empties."""
     if key:
         return Signer(key=key, seconds=signature.signing_time(key, made.seconds))
-    return Signer(borrowed=Path(borrowed).resolve() if borrowed else None)
+    if not borrowed:
+        return Signer()
+    folder = Path(borrowed).resolve()
+    if folder == DIST.resolve() or not (folder / "SHA256SUMS").is_file():
+        raise Stop(
+            f"--signatures-from {borrowed} names no release to take signatures from: a folder"
+            " with its SHA256SUMS, and not dist/, which the release makes anew"
+        )
+    return Signer(borrowed=folder)
 
 
 def signed_packages(made, signer):
@@ -618,12 +641,14 @@ def changes(made, signer, scratch):
     say(f"made {file.name}, the .changes of the source package and every .deb")
 
 
-def other_suites(made, scratch):
+def other_suites(made):
     """lintian and the autopkgtest in a root of each other Debian suite that the machine table
     names (riscv64's trixie), as there, on the .changes and this machine's .deb."""
     suites = sorted(
         {row["suite"] for row in machines().values()} - {"installed", debian.codename()}
     )
+    if not suites:
+        return
     if not debian.can_make_roots():
         say(f"lintian and the autopkgtest do not run in {', '.join(suites)}: no root can be made")
         return
@@ -633,7 +658,7 @@ def other_suites(made, scratch):
     files += [*source_files(made.name)[1:], *(deb for deb in debs if deb != native)]
     files += buildinfos(made.name).values()
     for suite in suites:
-        debian.checked_in(suite, DIST, files, scratch)
+        debian.checked_in(suite, DIST, files)
         say(f"lintian and the autopkgtest pass in {suite} too, in a root of its own")
 
 

@@ -422,13 +422,27 @@ REFUSALS = [
         plant=lambda clone: new_version(clone, dated=True),
         arguments=("make", "--unsigned"),
         message='a release names its maintainer: name who maintains 1.1.0, --maintainer "Name'
-        ' <address>", as the packages name them (RELEASING.md)',
+        ' <address>", as the packages name them, not the placeholder (RELEASING.md)',
+    ),
+    Refusal(
+        name="signatures taken from no release",
+        plant=nothing,
+        arguments=(*SNAPSHOT, "--signatures-from=dist"),
+        message="--signatures-from dist names no release to take signatures from: a folder"
+        " with its SHA256SUMS, and not dist/, which the release makes anew",
+    ),
+    Refusal(
+        name="two ways of signing",
+        plant=nothing,
+        arguments=(*SNAPSHOT, "--unsigned", "--signatures-from=dist"),
+        message="--signing-key, --unsigned and --signatures-from each say how the release is"
+        " signed: give one of them",
     ),
     Refusal(
         name="a maintainer without an address",
         plant=nothing,
         arguments=(*SNAPSHOT, "--maintainer=nobody"),
-        message="--maintainer nobody is no maintainer: Name <address>, as Debian names one",
+        message="the maintainer nobody is no maintainer: Name <address>, as Debian names one",
     ),
     Refusal(
         name="a key that gpg lacks",

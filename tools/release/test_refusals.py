@@ -239,7 +239,6 @@ def other_suite_fails(scene):
             "trixie",
             scene.folder,
             ["reports_1.0.0-1_multi.changes", files[0], "reports_1.0.0-1_all.deb"],
-            scene.folder,
         )
 
 
@@ -471,7 +470,8 @@ def skipped_in_the_bare_root(scene):
     """ctest's summary of a build in which a case found no Czech locale."""
     debian.every_test_ran(
         "95% tests passed, 0 tests failed out of 20\n\nThe following tests did not run:\n"
-        "\t  7 - credit.locale (Skipped)\n\t 29 - affine.locale (Skipped)\n"
+        "\t  7 - credit.locale (Skipped)\n\t 29 - affine.locale (Skipped)\n",
+        "a bare root",
     )
 
 
