@@ -6,14 +6,13 @@ reads files only, and derives what each must say by the code that wrote it (prov
 
 import json
 import re
-import tarfile
 
 import bill
 import debian
 import provenance
 import signature
 from check_files import SUMS
-from common import ROOT, buildinfos, listed, machines, sha256
+from common import ROOT, buildinfos, carried, listed, machines, sha256
 
 DEB_PURL = re.compile(r"pkg:deb/debian/([^@]+)@([^?]+)\?arch=([^&]+)&distro=(.+)")
 
@@ -152,15 +151,11 @@ def source(v, dependencies):
                 f"{name}: its source, resolvedDependencies[{number}], is {shown(found)}, not"
                 f" {shown(wanted)}"
             )
-    if archive:
-        with tarfile.open(archive) as tarred:
-            try:
-                carried = tarred.extractfile(f"{v.top('source')}/.release-commit").read()
-                carried = carried.decode().strip()
-            except (KeyError, AttributeError):
-                carried = ""
-        if carried != commit:
-            v.fail(f"{archive.name} carries in .release-commit [{carried}], not {commit}")
+    if archive and carried(archive, ".release-commit") != commit:
+        v.fail(
+            f"{archive.name} carries in .release-commit [{carried(archive, '.release-commit')}],"
+            f" not {commit}"
+        )
 
 
 def packages(dependencies):
