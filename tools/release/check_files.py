@@ -206,7 +206,7 @@ def rpm_signature(v, path):
 
 
 # dist/ holds exactly the files that the release makes, and the README's Download table a
-# row for each; the source archive carries the time stamp and the version.
+# row for each; the source archive carries the time stamp, the version and a maintainer.
 def listing(v):
     expected = release_files(v.version)
     v.differ(

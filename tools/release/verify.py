@@ -15,7 +15,7 @@ may run before dist/ is known to be the signer's and to hold what it must:
   sums      SHA256SUMS lists every other file of dist/, each with its right sum
  what only reads dist/'s files:
   listing   dist/ holds exactly the release's files, and the README's Download table a row for
-            each; the source archive carries the time stamp and the version
+            each; the source archive carries the time stamp, the version and a maintainer
   signatures the .changes, the .dsc and each .buildinfo are clear-signed, and each RPM signed,
             by the key that signed SHA256SUMS.asc, by the same policy; dscverify takes the
             .changes, which lists the source package and every .deb and .buildinfo, and rpm -K
