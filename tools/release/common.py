@@ -39,6 +39,26 @@ def run(*command, cwd=ROOT, output=False, check=True, **options):
     return done.stdout if output else done
 
 
+def shown(*command, cwd=ROOT, **options):
+    """Runs a command as run does, its output and errors shown as they come; returns them, as
+    text, for what the caller reads of them."""
+    with subprocess.Popen(
+        [str(part) for part in command],
+        cwd=cwd,
+        text=True,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.STDOUT,
+        **options,
+    ) as process:
+        lines = []
+        for line in process.stdout:
+            print(line, end="", flush=True)
+            lines.append(line)
+    if process.returncode != 0:
+        raise Stop(f"{' '.join(map(str, command))} failed with status {process.returncode}")
+    return "".join(lines)
+
+
 def first_line(*command):
     """The first line of a command's output."""
     return run(*command, output=True).strip()

@@ -5,9 +5,11 @@ fetched from its own configured Debian sources without root, who owns a file, an
 project's own source package and the .deb built from it. The shell that mmdebstrap's hooks run
 is in the .sh files beside it (apt-*.sh with apt's index, root-*.sh in a root)."""
 
+import dataclasses
 import fcntl
 import functools
 import hashlib
+import json
 import os
 import re
 import shlex
@@ -17,7 +19,7 @@ import tempfile
 from pathlib import Path
 
 import signature
-from common import Stop, cache, changes_file, first_line, run, sha256
+from common import ROOT, Stop, cache, changes_file, first_line, run, sha256, shown
 
 # The shell scripts of mmdebstrap's hooks, beside this module.
 SCRIPTS = Path(__file__).resolve().parent
@@ -316,12 +318,13 @@ def source_package(archive, packaging, scratch):
     entries = [scratch / top / "debian", *sorted((scratch / top / "debian").rglob("*"))]
     run("touch", "-h", "-d", f"@{os.environ['SOURCE_DATE_EPOCH']}", *entries)
     run("dpkg-source", "--build", top, cwd=scratch, stdout=subprocess.DEVNULL)
-    run("dpkg-buildpackage", "--build=binary", "--no-sign", JOBS, cwd=scratch / top)
+    output = shown("dpkg-buildpackage", "--build=binary", "--no-sign", JOBS, cwd=scratch / top)
+    tree = next((scratch / top).glob("obj-*"))
+    tests_held(output, listed_tests(tree), "the build of the source package")
     arch = first_line("dpkg", "--print-architecture")
     dsc = f"reports_{version}-1.dsc"
     deb = f"reports_{version}-1_{arch}.deb"
     run(*LINTIAN, dsc, f"reports_{version}-1_{arch}.changes", deb, cwd=scratch)
-    tree = next((scratch / top).glob("obj-*"))
     buildinfo = f"reports_{version}-1_{arch}.buildinfo"
     return [dsc, f"reports_{version}-1.debian.tar.xz", orig, deb, buildinfo], tree
 
@@ -385,7 +388,8 @@ def bare_build(scratch, files):
         REPORTS_DEB=files[3],
         REPORTS_EPOCH=os.environ["SOURCE_DATE_EPOCH"],
     )
-    every_test_ran(output, "a bare root")
+    build = listed_tests(next((out / "source").glob("obj-*")))
+    tests_held(output, build + autopkgtest_tests(), "a bare root")
     return out / files[3]
 
 
@@ -414,15 +418,111 @@ def in_root(root, suite, hooks, failure, **environment):
     return done.stdout
 
 
-def every_test_ran(output, where):
-    """Fails where ctest's <output>, in <where>, of the build or the autopkgtest, lists tests
-    that did not run: what the Build-Depends and the tests' Depends install, every test has."""
-    skipped = re.findall(r"(?m)^\s+[0-9]+ - (\S+) \(Skipped\)$", output)
-    if skipped:
-        raise Stop(
-            f"in {where}, {len(skipped)} tests did not run, which a build daemon and"
-            f" autopkgtest run: {', '.join(skipped)} (each says why in the output)"
+@dataclasses.dataclass(frozen=True)
+class Tests:
+    """The tests that a package's build or its autopkgtest must run, by name, and why each of
+    those that ctest skipped says it did, from ctest's log of the build: {name: reason}."""
+
+    names: list
+    reasons: dict = dataclasses.field(default_factory=dict)
+
+    def __add__(self, other):
+        return Tests([*self.names, *other.names], {**self.reasons, **other.reasons})
+
+
+def tests_held(output, tests, where):
+    """Fails where ctest's runs in <output>, of a package's build or its autopkgtest in
+    <where>, are not every test of <tests>, each passed: a packaging that runs fewer tests, or
+    none, fails too. What the Build-Depends and the tests' Depends install, every test has; a
+    test may skip only for a limit of the case table's own (an emulator's, Wine's), which it
+    names."""
+    ran = dict(
+        re.findall(
+            r"(?m)^ *[0-9]+/[0-9]+ Test +#[0-9]+: (\S+) \.* *(?:\*\*\*)?(.*?) +[0-9.]+ sec$", output
         )
+    )
+    faults = [
+        *(f"{name} did not run" for name in tests.names if name not in ran),
+        *(f"{name} is not a test of the table" for name in ran if name not in tests.names),
+        *(
+            f"{name}: {outcome}"
+            for name, outcome in ran.items()
+            if outcome not in ("Passed", "Skipped")
+        ),
+        *(
+            f"{name} skipped: {tests.reasons.get(name, 'for no reason that its log gives')}"
+            for name, outcome in ran.items()
+            if outcome == "Skipped" and not tests.reasons.get(name, "").startswith("a limit of ")
+        ),
+    ]
+    if faults:
+        raise Stop(
+            f"in {where}, the tests are not every one of the case table's, each passed:"
+            f" {'; '.join(faults)}"
+        )
+
+
+def listed_tests(tree):
+    """The tests that ctest lists in the build tree <tree>, as it reads them there, and why
+    each of those that it skipped there said it did, from its log of their output."""
+    log = Path(tree) / "Testing" / "Temporary" / "LastTest.log"
+    outputs = re.findall(
+        r"(?ms)^[0-9]+/[0-9]+ Test: (\S+)$.*?^Output:\n-+\n(.*?)^<end of output>$",
+        log.read_text(errors="replace") if log.exists() else "",
+    )
+    # After the log is read: ctest writes it anew for a listing too.
+    listing = run("ctest", "--show-only=json-v1", "--test-dir", tree, output=True)
+    reasons = {
+        name: skipped.group(1)
+        for name, text in outputs
+        if (skipped := re.search(r"(?m)^skipped: (.*)$", text))
+    }
+    return Tests([test["name"] for test in json.loads(listing)["tests"]], reasons)
+
+
+def autopkgtest_tests():
+    """The names of the tests that the autopkgtest (debian/tests/control) runs on the
+    installed programs: the case table's, as tests/shipped lists them."""
+    with tempfile.TemporaryDirectory(prefix="reports-autopkgtest-") as tree:
+        run(
+            "cmake",
+            "-S",
+            ROOT / "tests" / "shipped",
+            "-B",
+            tree,
+            "-D",
+            "PLATFORMS=installed",
+            "-D",
+            "installed_DIR=/usr/bin",
+            stdout=subprocess.DEVNULL,
+        )
+        return listed_tests(tree)
+
+
+def piuparts(scratch, deb):
+    """piuparts on the .deb <deb>, as Debian's QA runs it: installed in a minimal root of this
+    machine's suite, which mmdebstrap makes once and BUILD_ROOTS keeps, then removed and
+    purged, which must leave the root as it was, with the sources that the root was made with.
+    Raises Stop, with the end of its log, where it fails."""
+    root = cached_root("piuparts", codename(), [], "minbase")
+    chroot = scratch / "piuparts"
+    chroot.mkdir()
+    run("tar", "-C", chroot, "-xf", root)
+    done = run(
+        "piuparts",
+        f"--existing-chroot={chroot}",
+        f"--distribution={codename()}",
+        "--keep-sources-list",
+        "--no-upgrade-test",  # the suite has no earlier version of the package
+        deb,
+        check=False,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.STDOUT,
+    )
+    shutil.rmtree(chroot)
+    if done.returncode != 0:
+        end = "\n".join(done.stdout.splitlines()[-30:])
+        raise Stop(f"piuparts fails on {Path(deb).name}:\n{end}")
 
 
 def build_root(dsc):
@@ -448,7 +548,7 @@ def cached_root(kind, suite, names, variant, *scripts):
                 "mmdebstrap",
                 "--quiet",
                 f"--variant={variant}",
-                f"--include={','.join(names)}",
+                *([f"--include={','.join(names)}"] if names else []),
                 *(root_hooks(*scripts) if scripts else []),
                 suite,
                 part,
@@ -481,7 +581,7 @@ def checked_in(suite, dist, files):
         REPORTS_DEB=files[2],
         REPORTS_LINTIAN=shlex.join(LINTIAN[1:]),
     )
-    every_test_ran(output, f"a root of {suite}")
+    tests_held(output, autopkgtest_tests(), f"a root of {suite}")
 
 
 # What a program of the packages loads: the C library, and libgcc's unwinder, which it may.
@@ -595,7 +695,7 @@ def cross_package(scratch, dsc, machine, root):
     wrapper = f'exec /usr/bin/dpkg-shlibdeps --admindir="{root}/admin" -l"{library}" "$@"'
     (tools / "dpkg-shlibdeps").write_text(f"#!/bin/sh\n{wrapper}\n")
     (tools / "dpkg-shlibdeps").chmod(0o755)
-    run(
+    output = shown(
         "env",
         f"PATH={tools}:{os.environ['PATH']}",
         f"CMAKE_TOOLCHAIN_FILE={folder / 'source' / 'cmake' / 'toolchains' / 'linux-glibc.cmake'}",
@@ -610,11 +710,13 @@ def cross_package(scratch, dsc, machine, root):
         JOBS,
         cwd=folder / "source",
     )
+    tree = next((folder / "source").glob("obj-*"))
+    tests_held(output, listed_tests(tree), f"the build for {arch}")
     version = re.sub(r"^reports_(.*)\.dsc$", r"\1", dsc)
     deb = f"reports_{version}_{arch}.deb"
     run(*LINTIAN, f"reports_{version}_{arch}.changes", deb, cwd=folder)
     buildinfo = folder / f"reports_{version}_{arch}.buildinfo"
-    return folder / deb, buildinfo, next((folder / "source").glob("obj-*"))
+    return folder / deb, buildinfo, tree
 
 
 def stanzas(text):

@@ -73,6 +73,7 @@ from common import (
     say,
     sha256,
     shipped_readme,
+    shown,
     source_package as source_files,
     version,
     windows,
@@ -245,6 +246,7 @@ def release(
     scratch = Path(tempfile.mkdtemp(prefix="reports-debian-"))
     sources, native = source_package(made, packaging, scratch)
     rebuilt_bare(native, sources, scratch)
+    purged(native, scratch)
     debs = {first_line("uname", "-m"): native, **cross_packages(made, sources, scratch)}
     built += debs.values()
     built += rpms(made, debs, scratch)
@@ -452,6 +454,16 @@ def rebuilt_bare(native, sources, scratch):
     )
 
 
+def purged(native, scratch):
+    """This machine's .deb installed, removed and purged by piuparts, in a minimal root, which
+    must be as it was: piuparts runs as root alone."""
+    if os.geteuid() != 0:
+        say(f"{native.file}: piuparts does not run, as it runs as root alone")
+        return
+    debian.piuparts(scratch, DIST / native.file)
+    say(f"{native.file}: piuparts installs, removes and purges it, leaving nothing behind")
+
+
 def cross_packages(made, sources, scratch):
     """The .deb of every other machine, cross-built from the source package against its own
     Debian's C library, and its .buildinfo: {machine: its .deb}, in the machine table's
@@ -500,23 +512,23 @@ def rpm(made, machine, deb, scratch):
     topdir = scratch / f"rpmbuild-{row['rpm']}"  # no space, which rpmbuild takes in no path
     topdir.mkdir()
     archive = shutil.copy(DIST / f"{made.top}.tar.gz", topdir)
-    for stage in ("-tb", "-ts"):
-        run(
-            "rpmbuild",
-            stage,
-            "--nodeps",  # this machine's packages are dpkg's, which rpm does not see
-            "--noclean",  # the link maps of the build, for the bill of materials
-            *cross,
-            *(f"--define={macro}" for macro in RPM_MACROS),
-            f"--define=_topdir {topdir}",
-            f"--define=packager {made.maintainer}",
-            archive,
-            env=environment,
-        )
+    options = [
+        "--nodeps",  # this machine's packages are dpkg's, which rpm does not see
+        "--noclean",  # the link maps of the build, for the bill of materials
+        *cross,
+        *(f"--define={macro}" for macro in RPM_MACROS),
+        f"--define=_topdir {topdir}",
+        f"--define=packager {made.maintainer}",
+        archive,
+    ]
+    output = shown("rpmbuild", "-tb", *options, env=environment)
+    tree = topdir / "BUILD" / made.top / "rpm-build"
+    debian.tests_held(output, debian.listed_tests(tree), f"the %check of {package}")
+    run("rpmbuild", "-ts", *options, env=environment)
     built_rpm = next((topdir / "RPMS").rglob(package))
     shutil.copy(built_rpm, DIST)
     maps = scratch / f"rpm-maps-{row['rpm']}"
-    shutil.copytree(topdir / "BUILD" / made.top / "rpm-build", maps, ignore=keep_maps)
+    shutil.copytree(tree, maps, ignore=keep_maps)
     findings = rpmlint(built_rpm, *(topdir / "SRPMS").glob("*.src.rpm"))
     shutil.rmtree(topdir)
     clean(package, findings)

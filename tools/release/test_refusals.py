@@ -116,10 +116,11 @@ for argument in "$@"; do
     esac
 done
 case $last in
-    *.tar) : >"$last" && exit 0 ;;
+    *.tar) tar -cf "$last" -T /dev/null && exit 0 ;;
 esac
 if [ -n "${REPORTS_PLANTED:-}" ] && [ -n "$out" ]; then
-    cp "$REPORTS_PLANTED" "$out/$REPORTS_DEB" && exit 0
+    mkdir -p "$out/source/obj-planted" && : >"$out/source/obj-planted/CTestTestfile.cmake" &&
+        cp "$REPORTS_PLANTED" "$out/$REPORTS_DEB" && exit 0
 fi
 echo "dpkg-buildpackage: error: debian/rules build subprocess returned exit status 2"
 exit 1
@@ -242,14 +243,30 @@ def other_suite_fails(scene):
         )
 
 
+def piuparts_fails(scene):
+    """A .deb whose purge leaves a file behind, as piuparts says of it, in a root that the
+    stand-in mmdebstrap makes."""
+    package = deb(scene, "reports_1.0.0-1_all.deb", "the reports\n")
+    with stand_in(scene):
+        piuparts = scene.folder / "tools" / "piuparts"
+        piuparts.write_text(
+            "#!/bin/sh\necho '0m5.1s ERROR: FAIL: Package purging left files on system:'\n"
+            "echo '  /etc/reports.conf\t not owned'\nexit 1\n"
+        )
+        piuparts.chmod(0o755)
+        debian.piuparts(scene.folder, package)
+
+
 def bare_differs(scene):
-    """The .deb of the bare root, of another README, beside the one built here."""
+    """The .deb of the bare root, of another README, beside the one built here, by a build
+    and an autopkgtest of no tests."""
     files = source_package(scene)
     native = make.Built("reports_1.0.0-1_all.deb", scene.folder)
     deb(scene, native.file, "the reports\n")
     other = deb(scene, "other.deb", "the reports, and more\n")
     with stand_in(scene, REPORTS_PLANTED=other):
-        make.rebuilt_bare(native, files, scene.folder)
+        with mock.patch.object(debian, "autopkgtest_tests", lambda: debian.Tests([])):
+            make.rebuilt_bare(native, files, scene.folder)
     scene.values["deb"] = native.file
 
 
@@ -339,6 +356,14 @@ CASES = [
             "the source package does not build, or its autopkgtest fails, in a bare root"
             " ({root}):\ndpkg-buildpackage: error: debian/rules build subprocess returned exit"
             " status 2",
+        ),
+    ),
+    Call(
+        name="a .deb that piuparts fails",
+        call=piuparts_fails,
+        messages=(
+            "piuparts fails on reports_1.0.0-1_all.deb:\n0m5.1s ERROR: FAIL: Package purging"
+            " left files on system:\n  /etc/reports.conf\t not owned",
         ),
     ),
     Call(
@@ -466,13 +491,29 @@ def without_setup(scene):
     check_runs.source(scene.verify("source"))
 
 
-def skipped_in_the_bare_root(scene):
-    """ctest's summary of a build in which a case found no Czech locale."""
-    debian.every_test_ran(
-        "95% tests passed, 0 tests failed out of 20\n\nThe following tests did not run:\n"
-        "\t  7 - credit.locale (Skipped)\n\t 29 - affine.locale (Skipped)\n",
-        "a bare root",
-    )
+# The tests that a build's tree lists, and ctest's lines of their runs, as a package's build
+# shows them: each passed, one skipped for want of a Czech locale, one failed, one of no table.
+LISTED = ["credit.plain", "credit.locale", "affine.plain"]
+PASSED = [
+    "1/3 Test #1: credit.plain .....................   Passed    0.01 sec",
+    "2/3 Test #3: affine.plain .....................   Passed    0.01 sec",
+    "3/3 Test #2: credit.locale ....................   Passed    0.02 sec",
+]
+SKIPPED = "3/3 Test #2: credit.locale ....................***Skipped   0.01 sec"
+FAILED = "2/3 Test #3: affine.plain .....................***Failed    0.01 sec"
+UNLISTED = "4/4 Test #4: credit.extra .....................   Passed    0.01 sec"
+HELD = "in a bare root, the tests are not every one of the case table's, each passed: "
+
+
+def ran(*lines, **reasons):
+    """A case that holds a build whose ctest showed <lines>, and whose log gives <reasons> for
+    the tests that it skipped, to the tests LISTED."""
+
+    def call(_):
+        output = f"Test project /build\n{chr(10).join(lines)}\n"
+        debian.tests_held(output, debian.Tests(LISTED, reasons), "a bare root")
+
+    return call
 
 
 def failing_line(scene):
@@ -550,13 +591,44 @@ CASES += [
         call=without_setup,
         messages=("{file}: no tools/setup.cmake, whose lines build and test it",),
     ),
+    Call(name="every test of the build, each passed", call=ran(*PASSED), messages=()),
     Call(
-        name="tests that did not run in the bare root",
-        call=skipped_in_the_bare_root,
+        name="the build's tests switched off",
+        call=ran(),
         messages=(
-            "in a bare root, 2 tests did not run, which a build daemon and autopkgtest run:"
-            " credit.locale, affine.locale (each says why in the output)",
+            HELD + "credit.plain did not run; credit.locale did not run; affine.plain did not"
+            " run",
         ),
+    ),
+    Call(
+        name="the build's tests cut down to one",
+        call=ran(PASSED[0]),
+        messages=(HELD + "credit.locale did not run; affine.plain did not run",),
+    ),
+    Call(
+        name="a test skipped in the build for a limit of emulators",
+        call=ran(*PASSED[:2], SKIPPED, **{"credit.locale": "a limit of emulators: its memory"}),
+        messages=(),
+    ),
+    Call(
+        name="a test skipped in the build for want of a locale",
+        call=ran(*PASSED[:2], SKIPPED, **{"credit.locale": "no Czech locale is installed"}),
+        messages=(HELD + "credit.locale skipped: no Czech locale is installed",),
+    ),
+    Call(
+        name="a test skipped in the build for no reason that its log gives",
+        call=ran(*PASSED[:2], SKIPPED),
+        messages=(HELD + "credit.locale skipped: for no reason that its log gives",),
+    ),
+    Call(
+        name="a test failed in the build",
+        call=ran(PASSED[0], FAILED, PASSED[2]),
+        messages=(HELD + "affine.plain: Failed",),
+    ),
+    Call(
+        name="a test of no table in the build",
+        call=ran(*PASSED, UNLISTED),
+        messages=(HELD + "credit.extra is not a test of the table",),
     ),
     Call(
         name="a README line that fails in the source",
