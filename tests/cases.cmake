@@ -50,6 +50,8 @@ set(wine_takes
 
 # No arguments, empty standard input.
 reports_case(plain report [["$@"]])
+# Exactly one argument, the one that a user tries first: neither none nor many.
+reports_case(one-argument report [["$@" --help]])
 # Look-alike options, an empty one, a format string, a thousand more.
 reports_case(
     arguments
