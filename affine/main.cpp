@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The reports authors
 // SPDX-License-Identifier: MIT
 
-// affine: the solution of the linear equation a*x + b = 0 for a = 2, b = -1.
+// affine: the solution of the linear equation a*x + b = 0 for the fixed coefficients below.
 
 // The C library's own header: the programs need no C++ library, and a portable build has none.
 #include <errno.h>

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The reports authors
 // SPDX-License-Identifier: MIT
 
-// credit: what a loan of 1000 ECU costs over 3 years at 20 % a year,
-// the interest compounded once a year.
+// credit: what a fixed loan costs, the interest compounded once a year: the whole amount
+// repaid and the part of it that is interest.
 
 // The C library's own header: the programs need no C++ library, and a portable build has none.
 #include <errno.h>
@@ -13,9 +13,10 @@ namespace {
 
 constexpr int principal = 1000; // ECU
 constexpr int rate = 20;        // percent a year
-constexpr int years = 3;        // the term, which the report spells out as "na 3 roky"
+constexpr int years = 3;        // the term, which the report spells out: its text changes with it
 
-// A = P * (1 + r/100)^n, a year at a time. The rate is divided as a Real: 20 / 100 would be 0.
+// A = P * (1 + r/100)^n, a year at a time. The rate is divided as a Real: divided as an
+// Integer, any rate under 100 would give a factor of 1.
 constexpr double repaid = [] { // ECU
     double amount = principal;
     for (int year = 0; year < years; ++year) {
@@ -25,7 +26,11 @@ constexpr double repaid = [] { // ECU
 }();
 constexpr double interest = repaid - principal; // ECU
 
-// Each yearly step lands exactly on a whole number of ECU.
+// With these inputs each yearly step lands exactly on a whole number of ECU, although the
+// yearly factor has no exact binary form, so the report shows the exact amounts. That is a
+// property of these inputs, not of the formula: with others an amount may fall between two
+// doubles, and the asserts must then say what holds instead: that it lies within the half
+// millionth of an ECU to which "%f" rounds of the amount that the report shows.
 static_assert(repaid == 1728);
 static_assert(interest == 728);
 

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The reports authors
 // SPDX-License-Identifier: MIT
 
-// parabola: the two real roots of the quadratic equation x^2 + 4x + 3 = 0, through the
-// discriminant.
+// parabola: the two real roots of the quadratic equation a*x^2 + b*x + c = 0 for the fixed
+// coefficients below, through the discriminant.
 
 // The C library's own headers: the programs need no C++ library, and a portable build has none.
 #include <errno.h>
