@@ -111,7 +111,10 @@ endfunction()
 
 run(${command})
 if(RETRY AND status STREQUAL "1" AND err STREQUAL "" AND NOT expects STREQUAL "status 1")
-    list(TRANSFORM command REPLACE "^WINEDEBUG=.*" "WINEDEBUG=err+all")
+    # Wine's errors alone, which are set aside below: its fixme messages, on by default, would
+    # be judged as the program's, and after a Wine session's first start, its own processes
+    # write theirs on this run's standard error.
+    list(TRANSFORM command REPLACE "^WINEDEBUG=.*" "WINEDEBUG=-all,err+all")
     run(${command})
     # RETRY without Wine is the stand-in for its failing start, which runs no Wine.
     set(retried "the program's start exited 1 and said nothing, as one of Wine's may; once more")

@@ -3,10 +3,13 @@
 #
 # Wine, for the tests of the Windows programs, in the build's tests and in the verification of
 # the release's zips. No Mono or Gecko to ask for, and no debug output.
-#   reports_add_wine_fixture(<name> <machine> <program> <program.exe>)
+#   reports_add_wine_fixture(<name> <machine> <program> <program.exe> [STAND_IN <command>])
 # adds the fixture <name>, which the tests of the programs of <machine> (cmake/windows.txt)
 # require, and sets REPORTS_WINE_<name>, in the caller's scope, to the command that runs one of
-# them there: <command> <program.exe>.
+# them there: <command> <program.exe>. STAND_IN: the fixture's own start runs under <command>,
+# a stand-in for a start of Wine that fails (tests/first-start-fails), which the retry must
+# rescue although it is the first start of Wine's session, whose own processes write their
+# messages on that start's standard error.
 #
 # A Wine prefix takes 0.7 to 1.3 GB. It is made once, outside the build trees, as a template:
 # <cache>/reports/wine, where <cache> is $XDG_CACHE_HOME, or ~/.cache. Each build tree, and each
@@ -39,6 +42,7 @@ set(wine_template "${wine_cache}/wine")
 find_program(REPORTS_WINE64 wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 
 function(reports_add_wine_fixture name machine program file)
+    cmake_parse_arguments(PARSE_ARGV 4 arg "" "STAND_IN" "")
     reports_windows_machine(${machine} windows)
     find_program(REPORTS_WINE_LOADER_${machine} ${windows_loader} PATHS /usr/lib/wine
                  NO_DEFAULT_PATH)
@@ -87,8 +91,8 @@ function(reports_add_wine_fixture name machine program file)
         exec "$@"
         ]] sh ${CMAKE_COMMAND} -DPROGRAM_NAME=${program} -DCASE=plain -DCRLF=ON -DWINE=ON
             -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name} -P
-            ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run-case.cmake -- env ${environment} ${loader}
-            ${file})
+            ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run-case.cmake -- ${arg_STAND_IN} env ${environment}
+            ${loader} ${file})
     add_test(NAME ${name}.cleanup
              COMMAND env ${environment} sh -c [[
         wineserver --kill 2>/dev/null
