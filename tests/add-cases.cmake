@@ -41,6 +41,7 @@ function(reports_add_cases prefix program file)
         set(wait 6)
     endif()
     reports_czech_locale(locale)
+    find_program(PERL perl)
     set(emulated OFF)
     if(arg_EMULATOR AND NOT arg_RETRY)
         set(emulated ON)
@@ -48,15 +49,38 @@ function(reports_add_cases prefix program file)
     set(here ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
     foreach(case IN LISTS REPORTS_CASES)
         set(test ${prefix}${program}.${case})
+        # A case is skipped here alone, where its line says that it cannot be shown so or what
+        # it requires is lacking; the runner skips none, and the test of a case that is not
+        # skipped fails where it says "skipped:".
+        set(limit REPORTS_CASE_${case})
+        set(requires "${${limit}_REQUIRES}")
+        set(skip)
+        set(lacking)
+        if(arg_WINDOWS AND ${limit}_WINE_LIMIT)
+            set(skip "a known Wine limitation: ${${limit}_WINE_LIMIT}")
+        elseif(emulated AND ${limit}_EMULATOR_LIMIT)
+            set(skip "a limit of emulators: ${${limit}_EMULATOR_LIMIT}")
+        elseif(arg_SANITIZED AND ${limit}_SANITIZER_LIMIT)
+            set(skip "a limit of the sanitizers: ${${limit}_SANITIZER_LIMIT}")
+        elseif(requires STREQUAL "locale" AND NOT locale)
+            set(skip "no Czech locale (cs_CZ.UTF-8) is installed")
+            set(lacking locale)
+        elseif(requires STREQUAL "perl" AND NOT PERL)
+            set(skip "perl is not installed")
+            set(lacking perl)
+        endif()
+        if(skip)
+            reports_add_skipped_test(${test} "${skip}" ${lacking})
+            continue()
+        endif()
         add_test(
             NAME ${test}
             COMMAND
                 ${CMAKE_COMMAND} -DPROGRAM_NAME=${program} -DCASE=${case} -DCRLF=${arg_WINDOWS}
-                -DWINE=${arg_WINDOWS} -DRETRY=${arg_RETRY} -DSANITIZED=${arg_SANITIZED}
-                -DEMULATED=${emulated} -DWAIT=${wait} -DLOCALE=${locale}
+                -DWINE=${arg_WINDOWS} -DRETRY=${arg_RETRY} -DWAIT=${wait} -DLOCALE=${locale}
                 -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${test} -P ${here}/run-case.cmake --
                 ${arg_EMULATOR} ${file})
-        set_tests_properties(${test} PROPERTIES SKIP_REGULAR_EXPRESSION "(^|\n)skipped: ")
+        set_tests_properties(${test} PROPERTIES FAIL_REGULAR_EXPRESSION "(^|\n)skipped: ")
         if(arg_FIXTURE)
             set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED ${arg_FIXTURE})
         endif()
@@ -95,12 +119,36 @@ function(reports_add_cases prefix program file)
                         -DSTARTED_AS=${started} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${test} -P
                         ${here}/check-refusal.cmake)
             else()
-                add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} -E echo
-                                              "skipped: strace is not installed")
+                reports_add_skipped_test(${test} "strace is not installed" strace)
             endif()
-            set_tests_properties(${test} PROPERTIES SKIP_REGULAR_EXPRESSION "(^|\n)skipped: ")
         endforeach()
     endif()
+
+    # Every case of the table is a test: its names as the table's lines give them, read apart
+    # from reports_case() and REPORTS_CASES, so that no case is left out unseen.
+    file(READ ${here}/cases.cmake table)
+    string(REGEX MATCHALL "\nreports_case\\([ \n]*[^ \n)]+" lines "${table}")
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    set(missing)
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^\nreports_case\\([ \n]*" "" case "${line}")
+        if(NOT ${prefix}${program}.${case} IN_LIST tests)
+            list(APPEND missing ${case})
+        endif()
+    endforeach()
+    if(missing OR NOT lines)
+        message(FATAL_ERROR "the case table's cases [${missing}] are no tests of ${program}: "
+                            "each line of tests/cases.cmake must be one")
+    endif()
+endfunction()
+
+# reports_add_skipped_test(<name> <reason> [<lacking>]) adds test <name>, which ctest reports as
+# skipped, for <reason>; with <lacking>, the Czech locale (locale) or a program, that the test
+# lacks, it fails where that is there after all (skipped.cmake).
+function(reports_add_skipped_test name reason)
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} "-DREASON=${reason}" -DLACKING=${ARGN} -P
+                                  ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/skipped.cmake)
+    set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "(^|\n)skipped: ")
 endfunction()
 
 # reports_case_statuses(<var>) sets <var> to every status that the case table expects on Linux,

@@ -3,13 +3,13 @@
 #
 # Runs one program in one case of the case table (cases.cmake) and judges what it did:
 #   cmake -D PROGRAM_NAME=<program> -D CASE=<case> [-D CRLF=ON] [-D WINE=ON] [-D RETRY=ON]
-#         [-D EMULATED=ON] [-D SANITIZED=ON] [-D WAIT=<s>] [-D LOCALE=<locale>]
-#         [-D WORK=<file prefix>] -P run-case.cmake -- <command...>
+#         [-D WAIT=<s>] [-D LOCALE=<locale>] [-D WORK=<file prefix>] -P run-case.cmake --
+#         <command...>
 # CRLF: each line break of the report must come out as CR LF, as a text-mode standard output
 # writes it. WINE: the command runs a Windows program under Wine, and what the case table
-# says of Wine holds. EMULATED: the command runs the program under an emulator; SANITIZED:
-# the program is built with the sanitizers; what the case table says of each holds. WAIT
-# (default 2) is the case's $WAIT. The locale case runs in LOCALE, or is skipped without one.
+# says of Wine holds. WAIT (default 2) is the case's $WAIT. The locale case runs in LOCALE.
+# It runs every case that it is given, and skips none: the cases that cannot be shown, or lack
+# what they require, are skipped where they are added (add-cases.cmake).
 # Every case runs the same way: its script, with the command as "$@". With RETRY (which WINE
 # implies), a command that exits 1 with nothing on standard error may not have started, as
 # about one Wine start-up in ten thousand does not: where the case expects otherwise, it runs
@@ -44,30 +44,9 @@ set(case REPORTS_CASE_${CASE})
 set(expects "${${case}_EXPECTS}")
 if(WINE)
     set(RETRY ON)
-    if(${case}_WINE_LIMIT)
-        message("skipped: a known Wine limitation: ${${case}_WINE_LIMIT}")
-        return()
-    endif()
     if(${case}_WINE)
         set(expects "${${case}_WINE}")
     endif()
-endif()
-if(EMULATED AND ${case}_EMULATOR_LIMIT)
-    message("skipped: a limit of emulators: ${${case}_EMULATOR_LIMIT}")
-    return()
-endif()
-if(SANITIZED AND ${case}_SANITIZER_LIMIT)
-    message("skipped: a limit of the sanitizers: ${${case}_SANITIZER_LIMIT}")
-    return()
-endif()
-if(${case}_REQUIRES STREQUAL "locale" AND NOT LOCALE)
-    message("skipped: no Czech locale (cs_CZ.UTF-8) is installed")
-    return()
-endif()
-find_program(PERL perl)
-if(${case}_REQUIRES STREQUAL "perl" AND NOT PERL)
-    message("skipped: perl is not installed")
-    return()
 endif()
 
 # Each run starts afresh: no file of an earlier one is left.
