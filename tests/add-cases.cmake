@@ -31,6 +31,8 @@ endfunction()
 # <prefix><program>.refused too: it must refuse to start where it cannot apply RELRO, saying
 # why, with REPORTS_REFUSED_STATUS (check-refusal.cmake, which needs strace), by its own name
 # even where it was started by another (<prefix><program>.refused-as-zzz).
+# A case that its line says <file> cannot show so, or whose perl or Czech locale is lacking, is
+# a test that ctest reports as skipped, saying why; every line of the table must be a test.
 function(reports_add_cases prefix program file)
     cmake_parse_arguments(PARSE_ARGV 3 arg "WINDOWS;RETRY;SANITIZED" "FIXTURE;READELF;MACHINE"
                           "EMULATOR")
@@ -142,11 +144,12 @@ function(reports_add_cases prefix program file)
     endif()
 endfunction()
 
-# reports_add_skipped_test(<name> <reason> [<lacking>]) adds test <name>, which ctest reports as
-# skipped, for <reason>; with <lacking>, the Czech locale (locale) or a program, that the test
-# lacks, it fails where that is there after all (skipped.cmake).
+# reports_add_skipped_test(<name> <reason> [<lacking>...]) adds test <name>, which ctest reports
+# as skipped, for <reason>; with <lacking>, the Czech locale (locale) or programs, of which the
+# test lacks one at least, it fails where each is there after all (skipped.cmake).
 function(reports_add_skipped_test name reason)
-    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} "-DREASON=${reason}" -DLACKING=${ARGN} -P
+    string(REPLACE ";" "," lacking "${ARGN}")
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} "-DREASON=${reason}" -DLACKING=${lacking} -P
                                   ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/skipped.cmake)
     set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "(^|\n)skipped: ")
 endfunction()
