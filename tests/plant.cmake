@@ -39,9 +39,11 @@ else()
          "include(${tree}/tests/add-cases.cmake)\nreports_add_cases(\"\" credit /bin/false)\n")
     execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK}/probe -B ${WORK}/probe/build
                     OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE failed)
+    # A configuration, which a multi-configuration generator (CMAKE_GENERATOR) needs.
     if(kind STREQUAL "test" AND NOT failed)
-        execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${WORK}/probe/build -R "^${run}$"
-                                --output-on-failure OUTPUT_VARIABLE out RESULT_VARIABLE failed)
+        execute_process(
+            COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${WORK}/probe/build -C Release -R "^${run}$"
+                    --output-on-failure OUTPUT_VARIABLE out RESULT_VARIABLE failed)
     endif()
 endif()
 # CMake and ctest wrap what they say: spacing aside.
