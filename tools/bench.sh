@@ -6,11 +6,15 @@
 #   bench.sh -l LINKAGE -c COUNTS [-p PAIRED] BASELINE PROGRAM...
 # For each program, and for BASELINE, a program of the same build whose main only returns 0,
 # what no load of the machine and no environment of the caller can move, as each runs under
-# an empty environment: its system calls and its page faults after exec (COUNTS, the fewest
-# faults of 5 runs), and its user instructions (valgrind's callgrind), of which the budget
-# holds those beyond BASELINE's. Fails when one is over the budget that bench/budgets.txt
-# gives the program and LINKAGE, and, saying why, when a program is missing, fails, cannot
-# be measured or has no budget, or when valgrind is not installed.
+# an empty environment with every process that it forks: its system calls, its page faults
+# after exec and its waits (the fewest of the runs), and its CPU time (COUNTS, in 51 rounds
+# that run BASELINE and the programs in turn, pinned to one core), and its user instructions
+# (valgrind's callgrind). The budget holds its faults, its waits and its instructions beyond
+# BASELINE's, and its CPU time as a ratio to BASELINE's in the same round, the median of the
+# rounds. Fails when one is
+# over the budget that bench/budgets.txt gives the program and LINKAGE, and, saying why, when a
+# program is missing, fails, cannot be measured or has no budget, or when valgrind is not
+# installed.
 # With -p, it reports the distance to the physical limit too, which it does not judge, as
 # load moves it: the ratio of the program's wall time to that of limit-PROGRAM beside PAIRED,
 # which makes the same one write without a C library, in 2000 paired, interleaved runs of
@@ -51,24 +55,18 @@ instructions() {
     echo "$collected"
 }
 
-# The system calls of a run, and the fewest page faults after exec of 5 runs.
-calls_faults() {
-    : >"$tmp/counts"
-    for _ in 1 2 3 4 5; do
-        "$counts" "$1" >>"$tmp/counts" || fail "$counts could not count the calls and faults of $1"
-    done
-    sort -n -k 2 "$tmp/counts" | head -n 1
-}
+# The first core that this process may use, where the timed runs are pinned, so that a run
+# starts on the core that its caller warmed, whatever else runs there.
+core=$(taskset -cp $$ | sed 's/.*: *//; s/[-,].*//')
 
 # The median and the quartiles of the ratio of a program's wall time to its limit's, in paired,
-# interleaved runs on the first core that this process may use.
+# interleaved runs.
 limit_ratio() {
     limit="$(dirname "$paired")/limit-$(basename "$1")"
     if [ -z "$paired" ] || [ ! -x "$limit" ]; then
         echo -
         return
     fi
-    core=$(taskset -cp $$ | sed 's/.*: *//; s/[-,].*//')
     taskset -c "$core" "$paired" 2000 "$limit" "$1" >"$tmp/paired" ||
         fail "$paired could not time $1 against $limit"
     awk '{ printf "%s (%s-%s)", $3, $4, $5 }' "$tmp/paired"
@@ -76,38 +74,64 @@ limit_ratio() {
 
 for program in "$@"; do
     [ -x "$program" ] || fail "no program $program"
+done
+rounds=51
+taskset -c "$core" "$counts" "$rounds" "$@" >"$tmp/counts" ||
+    fail "$counts could not count the calls, faults and time of $*"
+for program in "$@"; do
     # Each measurement on its own, so that a failed one stops the script.
     count=$(instructions "$program")
-    counted=$(calls_faults "$program")
     limit=$(limit_ratio "$program")
-    printf '%s\t%s\t%s\t%s\n' "$(basename "$program")" "$counted" "$count" "$limit"
-done >"$tmp/table"
+    printf '%s\t%s\t%s\n' "$(basename "$program")" "$count" "$limit"
+done >"$tmp/measured"
+paste "$tmp/counts" "$tmp/measured" >"$tmp/table"
 
-# The budgets, by the names of their columns, then the table of what was counted.
+# The budgets, by the names of their columns, then the table of what was measured: for each
+# program, its calls, faults, waits, CPU time and ratio (counts), its name, instructions and
+# limit.
 awk -v linkage="$linkage" '
     /^#/ { next }
     !header { for (i = 1; i <= NF; i++) column[$i] = i; header = 1; next }
     $column["linkage"] == linkage {
-        print "budget", $column["program"], $column["calls"], $column["faults"], $column["instructions"]
+        print "budget", $column["program"], $column["calls"], $column["faults"], $column["waits"],
+            $column["instructions"], $column["time"]
     }' "$budgets" >"$tmp/budgets"
 awk -F '\t' -v linkage="$linkage" '
-    phase == "budgets" { split($0, b, " "); calls[b[2]] = b[3]; faults[b[2]] = b[4]; budget[b[2]] = b[5]; next }
+    phase == "budgets" {
+        split($0, b, " ")
+        calls[b[2]] = b[3]; faults[b[2]] = b[4]; waits[b[2]] = b[5]; budget[b[2]] = b[6]; time[b[2]] = b[7]
+        next
+    }
     BEGIN {
-        printf "%-10s %5s %6s %7s %6s %12s %8s %8s  %s\n", "program", "calls", "<=", "faults",
-            "<=", "instructions", "beyond", "<=", "limit (quartiles)"
+        printf "%-10s %5s %4s %6s %6s %4s %5s %6s %4s %12s %7s %7s %7s %6s %5s  %s\n", "program",
+            "calls", "<=", "faults", "beyond", "<=", "waits", "beyond", "<=", "instructions", "beyond",
+            "<=", "cpu/us", "ratio", "<=", "limit (quartiles)"
     }
     {
-        split($2, c, " ")
-        known = $1 in budget # before the row names budget[$1], which makes it
-        if (FNR == 1) { base = $3 }
-        beyond = FNR == 1 ? "-" : $3 - base
-        printf "%-10s %5d %6s %7d %6s %12d %8s %8s  %s\n", $1, c[1], FNR == 1 ? "" : calls[$1],
-            c[2], FNR == 1 ? "" : faults[$1], $3, beyond, FNR == 1 ? "" : budget[$1], $4
-        if (FNR == 1) next
-        if (!known) { unbudgeted = unbudgeted " " $1; next }
-        if (c[1] > calls[$1]) over = over sprintf(" %s: %d system calls, over %d;", $1, c[1], calls[$1])
-        if (c[2] > faults[$1]) over = over sprintf(" %s: %d page faults, over %d;", $1, c[2], faults[$1])
-        if (beyond > budget[$1]) over = over sprintf(" %s: %d instructions beyond the baseline'\''s, over %d;", $1, beyond, budget[$1])
+        split($1, c, " ")
+        name = $2
+        known = name in budget # before the row names budget[name], which makes it
+        first = FNR == 1
+        if (first) { base_faults = c[2]; base_waits = c[3]; base = $3 }
+        faults_beyond = c[2] - base_faults
+        waits_beyond = c[3] - base_waits
+        beyond = $3 - base
+        printf "%-10s %5d %4s %6d %6s %4s %5d %6s %4s %12d %7s %7s %7.1f %6s %5s  %s\n", name, c[1],
+            first ? "" : calls[name], c[2], first ? "-" : faults_beyond, first ? "" : faults[name],
+            c[3], first ? "-" : waits_beyond, first ? "" : waits[name], $3, first ? "-" : beyond,
+            first ? "" : budget[name], c[4], first ? "-" : sprintf("%.2f", c[5]), first ? "" : time[name], $4
+        if (first) next
+        if (!known) { unbudgeted = unbudgeted " " name; next }
+        if (c[1] > calls[name]) over = over sprintf("\n  %s: %d system calls, over %d", name, c[1], calls[name])
+        if (faults_beyond > faults[name])
+            over = over sprintf("\n  %s: %d page faults beyond the baseline'\''s, over %d", name, faults_beyond, faults[name])
+        if (waits_beyond > waits[name])
+            over = over sprintf("\n  %s: %d %s beyond the baseline'\''s, over %d", name, waits_beyond,
+                waits_beyond == 1 ? "wait" : "waits", waits[name])
+        if (beyond > budget[name])
+            over = over sprintf("\n  %s: %d instructions beyond the baseline'\''s, over %d", name, beyond, budget[name])
+        if (c[5] > time[name])
+            over = over sprintf("\n  %s: %.2f times the baseline'\''s CPU time, over %s", name, c[5], time[name])
     }
     END {
         if (unbudgeted != "") printf "bench/budgets.txt has no %s budget of:%s\n", linkage, unbudgeted
