@@ -61,6 +61,10 @@ set(err_file "${WORK}.err")
 set(empty "${WORK}.empty")
 file(WRITE "${empty}" "")
 
+# The time of day, by which a run is timed: string(TIMESTAMP) gives SOURCE_DATE_EPOCH instead
+# where it is set, as the packages' builds and the release set it, and every run would take 0 ms.
+unset(ENV{SOURCE_DATE_EPOCH})
+
 # Runs the case's script, with the command as "$@", and sets status, err and took (in ms).
 # The shell records the script's status, as it reports a status, in a file of its own.
 function(run)
