@@ -18,6 +18,16 @@
 # sets <var> to the number of items in its Unreleased section.
 #   reports_changelog_date(<CHANGELOG.md> <version> <var>)
 # sets <var> to the date of the release <version>, YYYY-MM-DD, or to nothing.
+#   reports_rpm_version(<version> <var>)
+# sets <var> to <version> as rpm writes it: a snapshot's as <version>^<YYYYMMDD>.<HHMMSS>.
+
+# The version <version> as rpm writes it: a snapshot, <version>+snapshot.<YYYYMMDD>.<HHMMSS>, as
+# <version>^<YYYYMMDD>.<HHMMSS>, which sorts after <version> and before any later one, as
+# Fedora writes a snapshot.
+function(reports_rpm_version version var)
+    string(REPLACE "+snapshot." "^" rpm_version "${version}")
+    set(${var} "${rpm_version}" PARENT_SCOPE)
+endfunction()
 
 # The date YYYY-MM-DD (at midnight UTC), or @<seconds>, as <format> of date(1) writes it, in
 # English: both forms name the day of the week, which date knows.
@@ -111,8 +121,9 @@ function(reports_changelog file)
                "urgency=medium\n\n  * ${text_${version}}\n\n -- ${arg_MAINTAINER}  "
                "${debian_date_${version}}\n\n")
         string(REGEX REPLACE "[.]$" "" rpm_text "${text_${version}}")
+        reports_rpm_version(${version} rpm_version)
         string(APPEND rpm
-               "* ${rpm_date_${version}} ${arg_MAINTAINER} - ${version}-${arg_REVISION}\n"
+               "* ${rpm_date_${version}} ${arg_MAINTAINER} - ${rpm_version}-${arg_REVISION}\n"
                "- ${rpm_text}\n\n")
     endforeach()
     string(REGEX REPLACE "\n\n$" "\n" debian "${debian}")

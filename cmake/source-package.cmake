@@ -38,6 +38,7 @@ if(REPORTS_SNAPSHOT)
     set(REPORTS_PACKAGE_VERSION ${REPORTS_SNAPSHOT})
     set(snapshot SNAPSHOT ${REPORTS_SNAPSHOT})
 endif()
+reports_rpm_version(${REPORTS_PACKAGE_VERSION} REPORTS_RPM_VERSION)
 # The packaging's own changelogs, an entry for each release; the packages carry CHANGELOG.md too.
 reports_changelog(
     "${PROJECT_SOURCE_DIR}/CHANGELOG.md"

@@ -249,14 +249,13 @@ CASES += [
         parts=PACKAGES,
         plant=plants.rpm_again(edit=plants.spec_line(r"^Release: .*$", "Release:        2")),
         messages=(
-            "{file}: its header says [reports {version} 2 x86_64], not [reports {version} 1"
-            " x86_64]",
-            "{file}: its header's PROVIDENEVRS is [reports = {version}-2\nreports(x86-64) ="
-            " {version}-2\n], not [reports = {version}-1\nreports(x86-64) = {version}-1\n], which"
+            "{file}: its header says [reports {rpm} 2 x86_64], not [reports {rpm} 1" " x86_64]",
+            "{file}: its header's PROVIDENEVRS is [reports = {rpm}-2\nreports(x86-64) ="
+            " {rpm}-2\n], not [reports = {rpm}-1\nreports(x86-64) = {rpm}-1\n], which"
             " rpmbuild makes of the build's spec",
             "{file}: its header's size is {size} and its source package"
-            " reports-{version}-2.src.rpm, not {summed}, the sizes of its files, and"
-            " reports-{version}-1.src.rpm",
+            " reports-{rpm}-2.src.rpm, not {summed}, the sizes of its files, and"
+            " reports-{rpm}-1.src.rpm",
         ),
     ),
     Case(

@@ -8,7 +8,16 @@ import re
 import shutil
 
 from check_source import made
-from common import facts, files_below, listed, machines, overview_pages, shipped_readme, windows
+from common import (
+    facts,
+    files_below,
+    listed,
+    machines,
+    overview_pages,
+    rpm_version,
+    shipped_readme,
+    windows,
+)
 
 
 def expected_files(v):
@@ -119,8 +128,8 @@ def spec(v, spec_file):
     archive = f"{v.top('source')}.tar.gz"
     before = len(v.failures)
     version = re.search(r"^Version: +(.*)$", text, re.MULTILINE)
-    if not version or version[1] != v.version:
-        v.fail(f"{archive}: reports.spec's Version is not {v.version}")
+    if not version or version[1] != rpm_version(v.version):
+        v.fail(f"{archive}: reports.spec's Version is not {rpm_version(v.version)}")
     # The version's line is the check's before, which names it.
     found = spec_sections(re.sub(r"^Version: .*\n", "", text, count=1, flags=re.MULTILINE))
     made_text = made(v).spec.read_text(encoding="utf-8")

@@ -22,6 +22,7 @@ from common import (
     machines,
     members,
     release_files,
+    rpm_version,
     run,
     say,
     sha256,
@@ -217,7 +218,10 @@ def listing(v):
     )
     readme = (ROOT / "README.md").read_text(encoding="utf-8")
     download = readme[readme.find("\n## Download\n") :]
-    rows = sorted(row.replace("V", v.version) for row in re.findall(r"\n\| `([^`]+)` \|", download))
+    rows = sorted(
+        row.replace("V", rpm_version(v.version) if row.endswith(".rpm") else v.version)
+        for row in re.findall(r"\n\| `([^`]+)` \|", download)
+    )
     v.differ("README.md's Download table, beside the files that the release makes", rows, expected)
     source = v.file(f"{v.top('source')}.tar.gz")
     if not source:

@@ -18,7 +18,7 @@ from pathlib import Path
 
 import debian
 from check_source import copyright_of, described, made, member_path, same_fields
-from common import facts, machines, members, run, say, test_script
+from common import facts, machines, members, rpm_version, run, say, test_script
 
 # The locale in which a reader of each language of the man pages reads them.
 LOCALES = {"cs": "cs_CZ.UTF-8"}
@@ -62,6 +62,8 @@ RPMLIB = (
     "rpmlib(FileDigests) <= 4.6.0-1",
     "rpmlib(PayloadFilesHavePrefix) <= 4.0-1",
 )
+# And of a snapshot's, whose version holds a caret, which rpm sorts so since 4.15.
+RPMLIB_SNAPSHOT = ("rpmlib(CaretInVersions) <= 4.15.0-1",)
 
 
 def version_key(text):
@@ -333,7 +335,7 @@ def rpm_package(v, rpm, machine):
                 f" never have: nothing of it is installed:\n{scripts}"
             )
     header = rpm_query(rpm, "--queryformat", "%{NAME} %{VERSION} %{RELEASE} %{ARCH}")
-    wanted = f"reports {v.version} 1 {machine['rpm']}"
+    wanted = f"reports {rpm_version(v.version)} 1 {machine['rpm']}"
     if header != wanted:
         v.fail(f"{rpm.name}: its header says [{header}], not [{wanted}]")
     rpm_header(v, rpm, machine, rows)
@@ -452,10 +454,11 @@ def rpm_header(v, rpm, machine, rows):
         )
     size, summed = rpm_query(rpm, "--queryformat", "%{SIZE}"), sum(int(row[5]) for row in rows)
     source = rpm_query(rpm, "--queryformat", "%{SOURCERPM}")
-    if size != str(summed) or source != f"reports-{v.version}-1.src.rpm":
+    wanted = f"reports-{rpm_version(v.version)}-1.src.rpm"
+    if size != str(summed) or source != wanted:
         v.fail(
             f"{rpm.name}: its header's size is {size} and its source package {source}, not"
-            f" {summed}, the sizes of its files, and reports-{v.version}-1.src.rpm"
+            f" {summed}, the sizes of its files, and {wanted}"
         )
 
 
@@ -472,11 +475,12 @@ def rpm_requires(v, rpm, machine, folder, requires):
         made(v).spec,
         output=True,
     ).split("\n")
+    caret = "^" in rpm_version(v.version)
     v.differ(
         f"{rpm.name}'s Requires, beside what its programs need (rpm's elfdeps), what the spec"
         " requires and rpmlib's",
         sorted(requires.splitlines()),
-        sorted({*needs, *declared, *RPMLIB} - {""}),
+        sorted({*needs, *declared, *RPMLIB, *(RPMLIB_SNAPSHOT if caret else ())} - {""}),
     )
 
 

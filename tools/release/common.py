@@ -306,12 +306,20 @@ def version(root, seconds):
     return f"{release}+snapshot.{stamp}", why
 
 
+def rpm_version(name):
+    """The version <name> as the RPM's header and file name write it: a snapshot's,
+    <version>+snapshot.<date>.<time>, as Fedora writes a snapshot, <version>^<date>.<time>,
+    which sorts after <version> and before any later one (cmake/changelog.cmake)."""
+    return name.replace("+snapshot.", "^")
+
+
 def packages(name):
     """The file names of the Debian package, built from the source package, whose Debian
     revision is 1, and of the RPM, as rpmbuild names it, of each machine of the machine table:
     {machine: (deb, rpm)}, in the table's order."""
+    rpm = rpm_version(name)
     return {
-        machine: (f"reports_{name}-1_{row['arch']}.deb", f"reports-{name}-1.{row['rpm']}.rpm")
+        machine: (f"reports_{name}-1_{row['arch']}.deb", f"reports-{rpm}-1.{row['rpm']}.rpm")
         for machine, row in machines().items()
     }
 

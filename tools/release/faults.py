@@ -40,6 +40,7 @@ from common import (
     changes_file,
     digest,
     packages,
+    rpm_version,
     sha256,
     source_package,
     unpack,
@@ -225,11 +226,13 @@ class Planted:
         self.fingerprint = None  # the key that verify --fingerprint pins, if any
         self.marks = []  # what planted code would leave, were it run: it must not be there
         self.unsigned = False  # verify --unsigned
-        self.values = {"version": version}
+        self.values = {"version": version, "rpm": rpm_version(version)}
 
     def named(self, name):
-        """<name>, where V between dashes, dots or a slash is the version."""
-        return re.sub(r"(?<=[-_])V(?=[-._/])", self.version, name)
+        """<name>, where V between dashes, dots or a slash is the version, as an RPM's name
+        writes it in an RPM's."""
+        version = rpm_version(self.version) if name.endswith(".rpm") else self.version
+        return re.sub(r"(?<=[-_])V(?=[-._/])", version, name)
 
     def path(self, name):
         """The file <name> of the copy (V: the version)."""

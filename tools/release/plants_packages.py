@@ -203,7 +203,9 @@ def spec_post(p, entries):
 
 def spec_lua(p, entries):
     spec = member(entries, "/reports.spec")
-    spec.data = spec.data.replace(b"%autosetup\n", b'%autosetup\n%{lua: os.execute("true")}\n', 1)
+    spec.data = re.sub(
+        rb"^(%autosetup.*\n)", rb'\1%{lua: os.execute("true")}\n', spec.data, count=1, flags=re.M
+    )
 
 
 def spec_requires(p, entries):

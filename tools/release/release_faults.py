@@ -221,7 +221,7 @@ CASES += [
         name="a spec of another version",
         parts=("contents",),
         plant=plants.in_source(plants.spec_version),
-        messages=("{file}: reports.spec's Version is not {version}",),
+        messages=("{file}: reports.spec's Version is not {rpm}",),
     ),
     Case(
         name="a bill of materials that is not JSON",
@@ -247,7 +247,7 @@ CASES += [
             "{file}, beside what it must hold: lacks [{lacking}], and has beside []",
             "{file} holds scriptlets (rpm --scripts), which the project's packages never have:"
             " nothing of it is installed:\npostinstall scriptlet (using /bin/sh):\ntrue",
-            "{file}: its header says [reports {version} 2 x86_64], not [{wanted}]",
+            "{file}: its header says [reports {rpm} 2 x86_64], not [{wanted}]",
             "{file} requires no C library with GLIBC_{needed}, which its programs need"
             " (readelf --version-info): {requires}",
             "{file}'s files, of their kinds, modes, owners and flags, as the build makes them:"
@@ -259,8 +259,8 @@ CASES += [
             " required.\n], not [{description}], which rpmbuild makes of the build's spec",
             "{file}: its header's PACKAGER is [], not [{packager}], which rpmbuild makes of the"
             " build's spec",
-            "{file}: its header's PROVIDENEVRS is [reports = {version}-2\nreports(x86-64) ="
-            " {version}-2\n], not [reports = {version}-1\nreports(x86-64) = {version}-1\n], which"
+            "{file}: its header's PROVIDENEVRS is [reports = {rpm}-2\nreports(x86-64) ="
+            " {rpm}-2\n], not [reports = {rpm}-1\nreports(x86-64) = {rpm}-1\n], which"
             " rpmbuild makes of the build's spec",
             "{file}: its header's CHANGELOGTIME is [], not [{times}], which rpmbuild makes of the"
             " build's spec",
@@ -271,8 +271,8 @@ CASES += [
             "{file}: its header's BUILDHOST is [{host}], not [reproducible], which rpmbuild makes"
             " of the build's spec",
             "{file}: its header's size is {size} and its source package"
-            " reports-{version}-2.src.rpm, not {summed}, the sizes of its files, and"
-            " reports-{version}-1.src.rpm",
+            " reports-{rpm}-2.src.rpm, not {summed}, the sizes of its files, and"
+            " reports-{rpm}-1.src.rpm",
             "{file}'s Requires, beside what its programs need (rpm's elfdeps), what the spec"
             " requires and rpmlib's: lacks [{needs}], and has beside [/bin/sh]",
             "{file} has no usr/share/doc/reports/, which the part packages reads",

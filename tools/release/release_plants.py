@@ -11,7 +11,7 @@ import re
 import subprocess
 import tarfile
 
-from common import epoch, members, sha256, version
+from common import epoch, members, rpm_version, sha256, version
 from faults import member
 
 LINUX = "reports-V-linux-x86_64.tar.gz"
@@ -268,7 +268,8 @@ def rpm_of_its_own(p):
     p.unpack(RPM, unpacked)
     spec = p.scratch / "reports.spec"
     credit = unpacked / "usr" / "bin" / "credit"
-    spec.write_text(SPEC.replace("@VERSION@", p.version).replace("@CREDIT@", str(credit)))
+    version = rpm_version(p.version)
+    spec.write_text(SPEC.replace("@VERSION@", version).replace("@CREDIT@", str(credit)))
     top = p.scratch / "rpmbuild"
     subprocess.run(
         ["rpmbuild", "-bb", "--quiet", f"--define=_topdir {top}", spec],
@@ -278,7 +279,7 @@ def rpm_of_its_own(p):
     p.replace(RPM, next(top.glob("RPMS/*/*.rpm")))
     p.values.update(
         file=p.path(RPM).name,
-        wanted=f"reports {p.version} 1 x86_64",
+        wanted=f"reports {version} 1 x86_64",
         lacking=", ".join(path for path in members("rpm") if path != "bin/credit"),
     )
     p.seal()
