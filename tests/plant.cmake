@@ -36,7 +36,7 @@ else()
     # A project of its own, whose only tests are the cases of a program that no case runs.
     file(WRITE ${WORK}/probe/CMakeLists.txt
          "cmake_minimum_required(VERSION 3.25)\nproject(probe NONE)\nenable_testing()\n"
-         "include(${tree}/tests/add-cases.cmake)\nreports_add_cases(\"\" credit /bin/false)\n")
+         "include(\"${tree}/tests/add-cases.cmake\")\nreports_add_cases(\"\" credit /bin/false)\n")
     execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK}/probe -B ${WORK}/probe/build
                     OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE failed)
     # A configuration, which a multi-configuration generator (CMAKE_GENERATOR) needs.
