@@ -20,6 +20,8 @@
 # which makes the same one write without a C library, in 2000 paired, interleaved runs of
 # PAIRED, pinned to one core: the median, and the quartiles, its spread.
 set -eu
+# Its numbers are data, read and written with a point, whatever the caller's locale.
+export LC_ALL=C
 
 linkage=
 counts=
