@@ -434,8 +434,8 @@ def tests_held(output, tests, where):
     """Fails where ctest's runs in <output>, of a package's build or its autopkgtest in
     <where>, are not every test of <tests>, each passed: a packaging that runs fewer tests, or
     none, fails too. What the Build-Depends and the tests' Depends install, every test has; a
-    test may skip only for a limit of the case table's own (an emulator's, Wine's), which it
-    names."""
+    test may skip only for a limit of the case table's own (an emulator's), which ctest's log
+    of the build names."""
     ran = dict(
         re.findall(
             r"(?m)^ *[0-9]+/[0-9]+ Test +#[0-9]+: (\S+) \.* *(?:\*\*\*)?(.*?) +[0-9.]+ sec$", output
