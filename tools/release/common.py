@@ -365,6 +365,12 @@ def statement(name):
     return f"reports-{name}.intoto.json"
 
 
+def repository_top(name):
+    """The name of the archive of the release <name>'s package repositories, without
+    .tar.gz, which is its top folder's too (repository.py)."""
+    return f"reports-{name}-repository"
+
+
 def release_files(name):
     """Every file of dist/, sorted."""
     files = [
@@ -375,6 +381,7 @@ def release_files(name):
         f"reports-{name}.tar.gz",
         f"reports-{name}.spdx.json",
         statement(name),
+        f"{repository_top(name)}.tar.gz",
         "SHA256SUMS",
         "SHA256SUMS.asc",
     ]

@@ -52,6 +52,7 @@ import boot
 import components
 import debian
 import provenance
+import repository
 import sbom
 import signature
 import verify
@@ -69,12 +70,14 @@ from common import (
     machines,
     packages,
     pipe,
+    repository_top,
     run,
     say,
     sha256,
     shipped_readme,
     shown,
     source_package as source_files,
+    unpack,
     version,
     windows,
 )
@@ -253,6 +256,7 @@ def release(
     signed_packages(made, signer)
     changes(made, signer, scratch)
     other_suites(made)
+    repositories(made, signer)
     bill(made, sources, built)
     record(made)
     shutil.rmtree(scratch)
@@ -553,6 +557,23 @@ def rpmlint(*files):
         output=True,
         check=False,
     )
+
+
+def repositories(made, signer):
+    """The apt and rpm-md repositories of every package, signed by the release's key
+    (repository.py), packed into dist/: for a rebuild, each signature taken from the
+    repositories of the release that it borrows from, where what it signs is the same."""
+    sign = None
+    if signer.key:
+        sign = repository.signer(signer.key, signer.seconds)
+    elif signer.borrowed:
+        borrowed = WORK / "borrowed-repository"
+        archive = signer.borrowed / f"{repository_top(made.name)}.tar.gz"
+        if archive.is_file():
+            unpack(archive, borrowed)
+        sign = repository.borrowing(borrowed, made.name)
+    repository.make(STAGE, DIST, made.name, made.seconds, sign)
+    pack(repository_top(made.name), ".tar.gz", made.seconds)
 
 
 def bill(made, sources, built):
