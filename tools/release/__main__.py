@@ -47,6 +47,14 @@ KEYRING = (
         "help": "check SHA256SUMS.asc against this keyring's keys (by default KEYS)",
     },
 )
+PREVIOUS = (
+    ["--previous"],
+    {
+        "metavar": "DIST",
+        "help": "upgrade to this release's packages from those of the earlier release DIST (its"
+        " files, as published), once its signature, sums and repositories are good",
+    },
+)
 UNSIGNED = flag(
     "--unsigned",
     "check no signature, as dist/ is meant to be unsigned (without a keyring or KEYS,"
@@ -89,6 +97,7 @@ COMMANDS = [
             "boot no kernel: a release made again"
             " from the same commit, whose bytes are the same, needs no new boots",
         ),
+        PREVIOUS,
         flag(
             "--no-verify",
             "verify nothing: a release made again only to be compared, byte for"
@@ -109,6 +118,7 @@ COMMANDS = [
             },
         ),
         UNSIGNED,
+        PREVIOUS,
         flag("--rebuild", "make the release again from dist/'s source archive, and compare"),
         (
             ["--platform"],
@@ -180,6 +190,7 @@ def command(arguments):
             unsigned=arguments.unsigned,
             borrowed=arguments.signatures_from,
             verifies=not arguments.no_verify,
+            previous=arguments.previous,
         )
     elif arguments.command == "verify":
         verify.main(
@@ -190,6 +201,7 @@ def command(arguments):
             rebuild=arguments.rebuild,
             fingerprint=arguments.fingerprint,
             unsigned=arguments.unsigned,
+            previous=arguments.previous,
         )
     elif arguments.command == "boot":
         boot.boot(

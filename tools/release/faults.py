@@ -226,6 +226,7 @@ class Planted:
         self.fingerprint = None  # the key that verify --fingerprint pins, if any
         self.marks = []  # what planted code would leave, were it run: it must not be there
         self.unsigned = False  # verify --unsigned
+        self.previous = None  # verify --previous: an earlier release's folder
         self.values = {"version": version, "rpm": rpm_version(version)}
 
     def named(self, name):
@@ -513,6 +514,7 @@ def run_case(case, source, scratch, *, version, seconds, key):
             fingerprint=planted.fingerprint,
             unsigned=planted.unsigned,
             platforms=case.platforms,
+            previous=planted.previous,
         )
     except Stop as stop:  # a refusal of the tooling's that the plant itself meets
         messages = [str(stop)]

@@ -223,6 +223,7 @@ def release(
     unsigned=False,
     borrowed=None,
     verifies=True,
+    previous=None,
 ):
     """Makes every release file into dist/, a step after another, each stopping the release
     where it fails."""
@@ -242,6 +243,7 @@ def release(
     )
     signer = signing(made, signing_key, borrowed)
     settle(made)
+    earlier = previous_release(previous, signer)
     packaging = build_default(made)
     built = linux_archives(made)
     built += windows_zips(made)
@@ -249,7 +251,7 @@ def release(
     scratch = Path(tempfile.mkdtemp(prefix="reports-debian-"))
     sources, native = source_package(made, packaging, scratch)
     rebuilt_bare(native, sources, scratch)
-    purged(native, scratch)
+    purged(native, scratch, earlier)
     debs = {first_line("uname", "-m"): native, **cross_packages(made, sources, scratch)}
     built += debs.values()
     built += rpms(made, debs, scratch)
@@ -263,7 +265,8 @@ def release(
     sums()
     keyring = signed(signer)
     if verifies:  # dist/ as users get it (but with --no-verify)
-        verify.main(DIST, keyring=keyring, unsigned=keyring is None)  # None: signed nothing
+        # None: signed nothing
+        verify.main(DIST, keyring=keyring, unsigned=keyring is None, previous=previous)
     else:
         say("dist/ is not verified: --no-verify, for a release to compare with a verified one")
     if boots:  # the Linux archives' programs on their machines' own Debian kernels
@@ -353,6 +356,23 @@ def settle(made):
     for folder in (DIST, WORK):
         shutil.rmtree(folder, ignore_errors=True)
         folder.mkdir(parents=True)
+
+
+def previous_release(previous, signer):
+    """The release that --previous names, vetted as verify vets it (verify.earlier), by the
+    public key of the release's signer, or else by KEYS, which piuparts upgrades from: None
+    without --previous."""
+    if not previous:
+        return None
+    keyring = ROOT / "KEYS"
+    if signer.key:
+        keyring = WORK / "signer.gpg"
+        signature.public_key(signer.key, keyring)
+    earlier = verify.earlier(
+        previous, WORK / "previous", keyring=keyring if keyring.exists() else None
+    )
+    say(f"upgrades from {earlier.version} (--previous): its signature, sums and repositories hold")
+    return earlier
 
 
 def build_default(made):
@@ -458,14 +478,18 @@ def rebuilt_bare(native, sources, scratch):
     )
 
 
-def purged(native, scratch):
+def purged(native, scratch, earlier):
     """This machine's .deb installed, removed and purged by piuparts, in a minimal root, which
-    must be as it was: piuparts runs as root alone."""
+    must be as it was, and, with --previous (<earlier>, a verify.Previous), upgraded from that
+    release's: piuparts runs as root alone."""
     if os.geteuid() != 0:
         say(f"{native.file}: piuparts does not run, as it runs as root alone")
         return
-    debian.piuparts(scratch, DIST / native.file)
-    say(f"{native.file}: piuparts installs, removes and purges it, leaving nothing behind")
+    debian.piuparts(scratch, DIST / native.file, earlier and earlier.repository)
+    upgraded = f", and upgrades it from {earlier.version}" if earlier else ""
+    say(
+        f"{native.file}: piuparts installs, removes and purges it, leaving nothing behind{upgraded}"
+    )
 
 
 def cross_packages(made, sources, scratch):

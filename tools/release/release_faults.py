@@ -23,6 +23,7 @@ from pathlib import Path
 sys.dont_write_bytecode = True  # nothing in the source tree but the source
 
 import cases_packages  # noqa: E402
+import cases_previous  # noqa: E402
 import cases_record  # noqa: E402
 import cases_signed  # noqa: E402
 import cases_runs  # noqa: E402
@@ -616,6 +617,7 @@ def every():
 # The tables of the packages' and of the parts that run what dist/ carries, in modules of their
 # own.
 CASES += cases_packages.CASES + cases_runs.CASES + cases_record.CASES + cases_signed.CASES
+CASES += cases_previous.CASES
 REFUSALS += cases_packages.REFUSALS + cases_runs.REFUSALS
 
 

@@ -30,6 +30,7 @@ OWN = {
     "release_faults.py",
     "release_plants.py",
     "cases_packages.py",
+    "cases_previous.py",
     "cases_record.py",
     "cases_runs.py",
     "plants_packages.py",

@@ -45,6 +45,9 @@ may run before dist/ is known to be the signer's and to hold what it must:
             are dist/'s files with their sums, its source this commit and the source archive,
             which carries the commit, and it resolves every component of the bill of materials
             and every package of the .buildinfo files, of their versions and sums
+  previous  with --previous: the earlier release that it names is older, and passes the
+            signature, the sums and the repository parts, by the same keys and policy, before
+            the upgrades from it run
  what runs what dist/ carries:
   installs  another machine's packages install in a root of its C library, where man finds
             their pages
@@ -88,10 +91,30 @@ from common import (
     first_line,
     listed,
     packages,
+    repository_top,
+    run,
     say,
     unpack,
     version,
 )
+
+
+# The release before this one, which --previous names, vetted as this one is (earlier), before
+# anything of it runs: the upgrades of the last stage start from its repositories.
+def vet_previous(v):
+    if not v.options.previous:
+        return
+    try:
+        v.previous = earlier(
+            v.options.previous,
+            v.scratch / "previous",
+            keyring=v.keyring,
+            unsigned=v.options.unsigned,
+        )
+    except Stop as error:
+        v.fail(str(error))
+        return
+    say(f"--previous: {v.previous.version}, whose signature, sums and repositories are good")
 
 
 @dataclass(frozen=True)
@@ -113,6 +136,7 @@ PARTS = [
     Part("contents", "read", check_contents.contents),
     Part("sbom", "read", check_bill.check),
     Part("record", "read", check_record.record),
+    Part("previous", "read", vet_previous),
     Part("installs", "run", check_packages.installs),
     Part("cases", "run", check_runs.cases),
     Part("source", "run", check_runs.source),
@@ -133,6 +157,10 @@ class Options:
     fingerprint: str | None = None  # the key that must have signed, as an announcement gives it
     unsigned: bool = False  # dist/ is meant to be unsigned: no signature is checked
     platforms: tuple = ()  # the platforms of the part cases; none: every one of dist/'s
+    previous: Path | None = None  # an earlier release, which this one's packages upgrade
+    # The release's version and time, for a dist/ that is not this commit's: a --previous one.
+    version: str | None = None
+    epoch: int | None = None
 
     def __post_init__(self):
         if self.unsigned and (self.keyring or self.fingerprint):
@@ -180,9 +208,13 @@ class Verification:
             self.keyring = ROOT / "KEYS"
         if not self.dist.is_dir():
             raise Stop(f"{self.dist} is no folder: verify the folder of the release's files")
-        self.epoch = epoch()
-        os.environ["SOURCE_DATE_EPOCH"] = str(self.epoch)
-        self.version, _ = version(ROOT, self.epoch)
+        if options.version:
+            self.epoch, self.version = options.epoch, options.version
+        else:
+            self.epoch = epoch()
+            os.environ["SOURCE_DATE_EPOCH"] = str(self.epoch)
+            self.version, _ = version(ROOT, self.epoch)
+        self.previous = None  # the release that --previous names, once vetted (Previous)
         # The packages of each machine; self.deb is this machine's .deb.
         self.packages_of = packages(self.version)
         self.this_machine = first_line("uname", "-m")
@@ -291,6 +323,57 @@ class Verification:
         finally:
             shutil.rmtree(self.scratch, ignore_errors=True)
         return self.failures
+
+
+@dataclass(frozen=True)
+class Previous:
+    """A release made before this one, which this one's packages upgrade: its version, and its
+    repositories' folder, unpacked once its signature, its sums and its repositories passed."""
+
+    version: str
+    repository: Path
+
+
+def earlier(folder, scratch, **options):
+    """The release of <folder>, made before this one, as --previous names it: a Previous, its
+    repositories unpacked into <scratch>, once its signature and its sums are good, by the
+    keys and the policy of this release's (<options>, those of Options), and its repositories
+    hold its packages, as this release's must; raises Stop naming each failure. Its version
+    and its time are those that its source archive names, in the sums."""
+    folder = Path(folder).resolve()
+    sums = folder / "SHA256SUMS"
+    named = re.search(r"^[0-9a-f]{64}  reports_(.+)\.orig\.tar\.gz$", read(sums), re.MULTILINE)
+    if not named:
+        raise Stop(
+            f"--previous {folder} is no release: its SHA256SUMS names no source package"
+            " (reports_V.orig.tar.gz)"
+        )
+    name = named[1]
+    seconds = carried(folder / f"reports-{name}.tar.gz", ".source-date-epoch")
+    verification = Verification(
+        Options(
+            folder,
+            **options,
+            parts=("repository",),
+            version=name,
+            epoch=int(seconds) if seconds.isdigit() else 0,
+        )
+    )
+    failures = verification()
+    if failures:
+        raise Stop(
+            f"--previous {folder} is not a release to upgrade from:\n  " + "\n  ".join(failures)
+        )
+    current, _ = version(ROOT, epoch())
+    if run("dpkg", "--compare-versions", name, "lt", current, check=False).returncode != 0:
+        raise Stop(f"--previous {folder} holds {name}, which is not older than {current}")
+    unpack(folder / f"{repository_top(name)}.tar.gz", scratch)
+    return Previous(name, scratch / repository_top(name))
+
+
+def read(path):
+    """The text of <path>, "" where there is none."""
+    return path.read_text(encoding="utf-8") if path.is_file() else ""
 
 
 def check(dist, **options):
