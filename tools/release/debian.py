@@ -442,6 +442,12 @@ def tests_held(output, tests, where):
         )
     )
     faults = [
+        # A build configured without its tests lists none, and so misses none of its own.
+        *(
+            ["the build's tree lists no test: its tests are switched off"]
+            if not tests.names
+            else []
+        ),
         *(f"{name} did not run" for name in tests.names if name not in ran),
         *(f"{name} is not a test of the table" for name in ran if name not in tests.names),
         *(

@@ -259,13 +259,13 @@ def piuparts_fails(scene):
 
 def bare_differs(scene):
     """The .deb of the bare root, of another README, beside the one built here, by a build
-    and an autopkgtest of no tests."""
+    and an autopkgtest whose tests are held elsewhere (ran)."""
     files = source_package(scene)
     native = make.Built("reports_1.0.0-1_all.deb", scene.folder)
     deb(scene, native.file, "the reports\n")
     other = deb(scene, "other.deb", "the reports, and more\n")
     with stand_in(scene, REPORTS_PLANTED=other):
-        with mock.patch.object(debian, "autopkgtest_tests", lambda: debian.Tests([])):
+        with mock.patch.object(debian, "tests_held", lambda *_: None):
             make.rebuilt_bare(native, files, scene.folder)
     scene.values["deb"] = native.file
 
@@ -505,13 +505,13 @@ UNLISTED = "4/4 Test #4: credit.extra .....................   Passed    0.01 sec
 HELD = "in a bare root, the tests are not every one of the case table's, each passed: "
 
 
-def ran(*lines, **reasons):
+def ran(*lines, listed=tuple(LISTED), **reasons):
     """A case that holds a build whose ctest showed <lines>, and whose log gives <reasons> for
-    the tests that it skipped, to the tests LISTED."""
+    the tests that it skipped, to the tests <listed> that its tree lists."""
 
     def call(_):
         output = f"Test project /build\n{chr(10).join(lines)}\n"
-        debian.tests_held(output, debian.Tests(LISTED, reasons), "a bare root")
+        debian.tests_held(output, debian.Tests(list(listed), reasons), "a bare root")
 
     return call
 
@@ -599,6 +599,11 @@ CASES += [
             HELD + "credit.plain did not run; credit.locale did not run; affine.plain did not"
             " run",
         ),
+    ),
+    Call(
+        name="a build whose tree lists no test, as with BUILD_TESTING off",
+        call=ran(listed=()),
+        messages=(HELD + "the build's tree lists no test: its tests are switched off",),
     ),
     Call(
         name="the build's tests cut down to one",
