@@ -46,6 +46,7 @@ def shown(*command, cwd=ROOT, **options):
         [str(part) for part in command],
         cwd=cwd,
         text=True,
+        errors="replace",  # a build may print any bytes, which are shown, not read
         stdout=subprocess.PIPE,
         stderr=subprocess.STDOUT,
         **options,

@@ -33,6 +33,7 @@ import debian
 import make
 import sbom
 import verify
+import common
 from common import ROOT, Stop, epoch, facts, first_line, version
 from faults import Key, Planted, environment, link_copy, mismatches
 from test_faults import fixture
@@ -516,6 +517,11 @@ def ran(*lines, listed=tuple(LISTED), **reasons):
     return call
 
 
+def undecodable(_):
+    """A build whose output holds a byte that is no UTF-8, which is shown, not fatal."""
+    common.shown("printf", "built \\377\\n")
+
+
 def failing_line(scene):
     source_archive(scene, {"tools/setup.cmake": SETUP.format(run="echo no build here; exit 3")})
     check_runs.source(scene.verify("source"))
@@ -635,6 +641,7 @@ CASES += [
         call=ran(*PASSED, UNLISTED),
         messages=(HELD + "credit.extra is not a test of the table",),
     ),
+    Call(name="a build whose output is not UTF-8", call=undecodable, messages=()),
     Call(
         name="a README line that fails in the source",
         call=failing_line,
