@@ -176,9 +176,23 @@ def release_file(*, file, dist, version, source, folder=None, links=None):
             if program:
                 licences.append(files[-1]["licenseConcluded"])
     sha1s = [element["checksums"][0]["checksumValue"] for element in files]
+    package = file_package(
+        file,
+        dist,
+        version,
+        sha1s=sha1s,
+        licence=components.conjunction(licences),
+        purpose=purpose(file, source=folder is None),
+    )
+    return Derived(package, files, relationships)
+
+
+def file_package(file, dist, version, *, sha1s, licence, purpose):
+    """The element of the release file dist/<file>, analysed where it holds files, whose SHA-1
+    sums are <sha1s>, concluding <licence>, of the purpose <purpose>."""
     # A package that holds files names them, and their verification code, as SPDX asks.
     package = {
-        "SPDXID": package_id,
+        "SPDXID": spdx_id("Package", file),
         "name": file,
         "packageFileName": file,
         "versionInfo": version,
@@ -193,13 +207,34 @@ def release_file(*, file, dist, version, source, folder=None, links=None):
     package.update(
         {
             "checksums": [{"algorithm": "SHA256", "checksumValue": sha256(dist / file)}],
-            "licenseConcluded": components.conjunction(licences),
+            "licenseConcluded": licence,
             "licenseDeclared": "MIT",
             "copyrightText": OURS,
-            "primaryPackagePurpose": purpose(file, source=folder is None),
+            "primaryPackagePurpose": purpose,
         }
     )
-    return Derived(package, files, relationships)
+    return package
+
+
+def repository(*, file, dist, version, folder, elements):
+    """What the bill says of dist/<file>, the archive of the package repositories, unpacked in
+    <folder>: a release file that CONTAINS each package of the release that it holds, the very
+    file, by its name and sum, whose element is one of <elements>. Its own files beside them,
+    the indexes and their signatures, are what apt-ftparchive and createrepo_c write of the
+    packages, and hold nothing of their own: it is not analysed into files, as SPDX describes
+    a distribution of packages, and concludes the licences of what it holds."""
+    package_id = spdx_id("Package", file)
+    relationships = [(package_id, "PACKAGE_OF", PROJECT)]
+    by_file = {element.get("packageFileName"): element for element in elements}
+    held = []
+    for path in files_below(folder):
+        element = by_file.get(path.rsplit("/", 1)[-1])
+        if element and element["checksums"][0]["checksumValue"] == sha256(folder / path):
+            held.append(element)
+            relationships.append((package_id, "CONTAINS", element["SPDXID"]))
+    licence = components.conjunction(["MIT", *(element["licenseConcluded"] for element in held)])
+    package = file_package(file, dist, version, sha1s=[], licence=licence, purpose="ARCHIVE")
+    return Derived(package, [], relationships)
 
 
 def references(elements):

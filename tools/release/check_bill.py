@@ -21,6 +21,7 @@ from common import (
     listed,
     machines,
     program_name,
+    repository_top,
     run,
     say,
     sha256,
@@ -102,6 +103,7 @@ class Bill:
                 self.derived(bill.release_file(**self.release(file, source)))
         for shipment in self.shipments():
             self.shipment(shipment, source)
+        self.repository()
         self.components()
         self.compare(self.primary, bill.project(self.v.version))
         self.whole(document)
@@ -277,6 +279,22 @@ class Bill:
             for name, row in machines().items()
         ]
         return found
+
+    def repository(self):
+        """The archive of the package repositories, derived again from what it holds: each of
+        the packages derived here, where it is that very file."""
+        file = f"{repository_top(self.v.version)}.tar.gz"
+        folder = self.v.unpacked(file)
+        if folder:
+            self.derived(
+                bill.repository(
+                    file=file,
+                    dist=self.v.dist,
+                    version=self.v.version,
+                    folder=folder,
+                    elements=list(self.wanted),
+                )
+            )
 
     def resolve(self, id_, arch, suite):
         """The component that <id_> names, as this machine finds it (components.Component): the

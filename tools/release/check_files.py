@@ -22,6 +22,7 @@ from common import (
     machines,
     members,
     release_files,
+    repository_top,
     rpm_version,
     run,
     say,
@@ -120,18 +121,33 @@ def signatures(v):
         )
 
 
-def clear_signature(v, path):
-    """Fails unless <path> is clear-signed by the key that signed SHA256SUMS.asc, by verify's
-    policy."""
+def clear_signature(v, path, signer=None, *, name=None):
+    """Fails unless <path> (<name>, by default its file name) is clear-signed by the key that
+    signed SHA256SUMS.asc, <signer>'s (signature.Checked; by default v.signer, this
+    release's), by verify's policy; returns whether it is clear-signed at all."""
+    name = name or path.name
     if not path.read_bytes().startswith(b"-----BEGIN PGP SIGNED MESSAGE-----"):
-        v.fail(f"{path.name} is not clear-signed, where SHA256SUMS.asc is signed")
-        return
-    checked = openpgp.check_file(path, v.keyring, v.scratch, kind=openpgp.TEXT)
+        v.fail(f"{name} is not clear-signed, where SHA256SUMS.asc is signed")
+        return False
+    signed_by(v, path, signer, name=name)
+    return True
+
+
+def signed_by(v, path, signer=None, *, name=None, data=None):
+    """Fails unless <path> (<name>, by default its file name) is a good signature, of the file
+    <data> or, where None, of its own clear-signed text, by the key that signed
+    SHA256SUMS.asc, <signer>'s (by default v.signer), with v.keyring and by verify's policy:
+    of class 00, a binary document's, as gpg --detach-sign makes one, or 01, a text's, as
+    gpg --clearsign does."""
+    name = name or path.name
+    signer = signer or v.signer
+    kind = openpgp.TEXT if data is None else openpgp.BINARY
+    checked = openpgp.check_file(path, v.keyring, v.scratch, data=data, kind=kind, name=name)
     for fault in checked.faults:
         v.fail(fault)
-    if checked.key and checked.key != v.signer.key:
+    if checked.key and checked.key != signer.key:
         v.fail(
-            f"{path.name} is signed by the key {checked.key}, not by {v.signer.key}, as"
+            f"{name} is signed by the key {checked.key}, not by {signer.key}, as"
             " SHA256SUMS.asc is"
         )
 
@@ -303,6 +319,10 @@ def archives(v):
         commit = v.commit
         executables = {path for path in files_below(commit) if os.access(commit / path, os.X_OK)}
         check_archive(v, archive, v.top("source"), None, executables)
+    # The repositories: their files, which the part repository lists, hold no program.
+    archive = v.file(f"{repository_top(v.version)}.tar.gz")
+    if archive:
+        check_archive(v, archive, repository_top(v.version), None, set())
 
 
 def elf_kind(machine, scratch):

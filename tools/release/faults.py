@@ -30,7 +30,9 @@ import zipfile
 from pathlib import Path
 from typing import Callable
 
+import make
 import provenance
+import repository
 import signature
 import verify
 from common import (
@@ -40,6 +42,7 @@ from common import (
     changes_file,
     digest,
     packages,
+    repository_top,
     rpm_version,
     sha256,
     source_package,
@@ -227,6 +230,9 @@ class Planted:
         self.marks = []  # what planted code would leave, were it run: it must not be there
         self.unsigned = False  # verify --unsigned
         self.previous = None  # verify --previous: an earlier release's folder
+        self.repository_made = False  # whether seal makes the repositories again
+        self.repository_edit = None  # what it changes of them then
+        self.repository_left = ()  # what signed file of them it leaves as the edit signed it
         self.values = {"version": version, "rpm": rpm_version(version)}
 
     def named(self, name):
@@ -336,10 +342,63 @@ class Planted:
         again([rpm for _, rpm in packages(self.version).values()])
         self.changes_sums()
         again([changes_file(self.version)])
+        self.repositories()
         self.bill_sums()
         self.statement_sums()
         self.sums()
         self.sign()
+
+    def repository(self, edit=None, *, leave=()):
+        """Has seal make the repositories again, and apply <edit>(planted, top), if any, to
+        their top folder, signing again each Release and repomd.xml that it changes, but those
+        of <leave>, paths below the top folder."""
+        self.repository_made = True
+        self.repository_edit, self.repository_left = edit, tuple(leave)
+
+    def repositories(self):
+        """The repositories made again of dist/'s packages, as the release makes them, signed
+        by the case's key where dist/ is signed, with the edit of the plant, if any, applied,
+        and packed: where the plant asks it, or where they hold packages that are not dist/'s,
+        as an attacker who changed a package makes them again. Nothing where the archive is
+        not one (a made-up dist/'s) or a package is missing."""
+        name = f"{repository_top(self.version)}.tar.gz"
+        files = [name, *(file for pair in packages(self.version).values() for file in pair)]
+        if not all((self.dist / file).is_file() for file in files):
+            return
+        if not tarfile.is_tarfile(self.dist / name):
+            return
+        if not (self.repository_made or self.stale_repositories(name, files[1:])):
+            return
+        stage, packed = self.scratch / "repository-stage", self.scratch / "repository-packed"
+        for folder in (stage, packed):
+            shutil.rmtree(folder, ignore_errors=True)
+        packed.mkdir(parents=True)
+        sign = None
+        if self.path(signature.NAME).exists():
+            sign = repository.signer(self.key.fingerprint, self.seconds)
+        with environment(GNUPGHOME=self.key.home), contextlib.redirect_stdout(io.StringIO()):
+            top = repository.make(stage, self.dist, self.version, self.seconds, sign)
+            if self.repository_edit:
+                signed = [*top.glob("apt/dists/*/Release"), top / "rpm/repodata/repomd.xml"]
+                before = {path: path.read_bytes() for path in signed}
+                self.repository_edit(self, top)
+                for path in signed:
+                    left = str(path.relative_to(top)) in self.repository_left
+                    if sign and path.read_bytes() != before[path] and not left:
+                        sign_repository(sign, path)
+            make.pack(top.name, ".tar.gz", self.seconds, stage=stage, dist=packed)
+        self.replace(name, packed / name)
+
+    def stale_repositories(self, name, files):
+        """Whether the repositories' archive <name> holds a package of <files> that is not
+        dist/'s, byte for byte."""
+        with tarfile.open(self.dist / name) as archive:
+            held = {
+                Path(info.name).name: archive.extractfile(info).read()
+                for info in archive.getmembers()
+                if info.isfile() and Path(info.name).name in files
+            }
+        return any(held.get(file) != (self.dist / file).read_bytes() for file in files)
 
     def signed_again(self, names):
         """Signs each file of <names> anew with the case's key, as the release signs it, where
@@ -478,6 +537,16 @@ class Planted:
         """Edits the text of the source package's .dsc."""
         name = f"reports_{self.version}-1.dsc"
         return self.write(name, edit(self.path(name).read_text(encoding="utf-8")))
+
+
+def sign_repository(sign, path):
+    """Signs <path>, a Release or a repomd.xml of the repositories, again with <sign>, as
+    repository.py signs it."""
+    if path.name == "Release":
+        sign(path, path.with_name("InRelease"), "clear")
+        sign(path, path.with_name("Release.gpg"), "detached")
+    else:
+        sign(path, path.with_name(f"{path.name}.asc"), "detached")
 
 
 def member(entries, suffix):

@@ -195,23 +195,24 @@ def stage(tree, top):
     return folder
 
 
-def pack(top, suffix, seconds):
-    """Packs the stage's <top> into dist/<top><suffix> (.tar.gz or .zip), with every file's time
-    SOURCE_DATE_EPOCH, its owner root, and its mode 644, or 755 for programs and folders."""
-    run("chmod", "-R", "u=rwX,go=rX", STAGE / top)
-    entries = sorted(str(path.relative_to(STAGE)) for path in (STAGE / top).rglob("*"))
-    run("touch", "-h", "-d", f"@{seconds}", STAGE / top, *(STAGE / entry for entry in entries))
-    archive = DIST / f"{top}{suffix}"
+def pack(top, suffix, seconds, *, stage=STAGE, dist=DIST):
+    """Packs the <stage>'s <top> into <dist>/<top><suffix> (.tar.gz or .zip), with every file's
+    time SOURCE_DATE_EPOCH, its owner root, and its mode 644, or 755 for programs and folders;
+    the stage is removed."""
+    run("chmod", "-R", "u=rwX,go=rX", stage / top)
+    entries = sorted(str(path.relative_to(stage)) for path in (stage / top).rglob("*"))
+    run("touch", "-h", "-d", f"@{seconds}", stage / top, *(stage / entry for entry in entries))
+    archive = dist / f"{top}{suffix}"
     if suffix == ".tar.gz":
         tar = ["tar", "--create", "--format=gnu", "--sort=name", "--owner=0", "--group=0"]
         with open(archive, "wb") as output:
-            pipe([*tar, "--numeric-owner", "--directory", STAGE, top], "gzip", "-9n", stdout=output)
+            pipe([*tar, "--numeric-owner", "--directory", stage, top], "gzip", "-9n", stdout=output)
     else:
         # Files only, in sorted order, with no extra fields (owner, Unix times): -D -X.
-        files = [entry for entry in entries if not (STAGE / entry).is_dir()]
-        run("zip", "-q", "-9", "-D", "-X", archive, *files, cwd=STAGE)
-    shutil.rmtree(STAGE)
-    say(f"packed dist/{top}{suffix}")
+        files = [entry for entry in entries if not (stage / entry).is_dir()]
+        run("zip", "-q", "-9", "-D", "-X", archive, *files, cwd=stage)
+    shutil.rmtree(stage)
+    say(f"packed {dist.name}/{top}{suffix}")
 
 
 def release(
@@ -611,6 +612,7 @@ def bill(made, sources, built):
         source=f"{made.top}.tar.gz",
         sources=sources,
         built=built,
+        repository=f"{repository_top(made.name)}.tar.gz",
     )
 
 

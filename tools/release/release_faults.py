@@ -25,6 +25,7 @@ sys.dont_write_bytecode = True  # nothing in the source tree but the source
 import cases_packages  # noqa: E402
 import cases_previous  # noqa: E402
 import cases_record  # noqa: E402
+import cases_repository  # noqa: E402
 import cases_signed  # noqa: E402
 import cases_runs  # noqa: E402
 import release_plants as plants  # noqa: E402
@@ -617,7 +618,7 @@ def every():
 # The tables of the packages' and of the parts that run what dist/ carries, in modules of their
 # own.
 CASES += cases_packages.CASES + cases_runs.CASES + cases_record.CASES + cases_signed.CASES
-CASES += cases_previous.CASES
+CASES += cases_previous.CASES + cases_repository.CASES
 REFUSALS += cases_packages.REFUSALS + cases_runs.REFUSALS
 
 
@@ -643,6 +644,7 @@ def signed_by(key, dist, folder, name, seconds):
     planted = Planted(
         link_copy(dist, folder / "dist"), folder, version=name, seconds=seconds, key=key
     )
+    planted.repository()
     planted.seal()
     return planted.dist
 

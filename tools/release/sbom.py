@@ -43,12 +43,13 @@ def licence_list():
     return json.loads(LICENCES.read_text(encoding="utf-8"))
 
 
-def write(*, sbom, dist, version, scratch, source, sources=(), built=()):
+def write(*, sbom, dist, version, scratch, source, sources=(), built=(), repository=None):
     """Writes <sbom> for the source archive <source>, the other files of the source, <sources>
-    (the Debian source package's), and each binary file of <built>, records (make.Built) of
-    its name, the build tree whose link maps (<program>.map) made its programs, and the root
-    of the C library that its programs load (debian.c_library), or None where they load this
-    machine's (a package of this machine's, or an archive, whose programs load none)."""
+    (the Debian source package's), each binary file of <built>, records (make.Built) of its
+    name, the build tree whose link maps (<program>.map) made its programs, and the root of
+    the C library that its programs load (debian.c_library), or None where they load this
+    machine's (a package of this machine's, or an archive, whose programs load none), and the
+    archive of the package repositories, <repository>, which holds packages of <built>."""
     packages = [bill.project(version)]
     files = []
     relationships = [(bill.DOCUMENT, "DESCRIBES", bill.PROJECT)]
@@ -73,6 +74,15 @@ def write(*, sbom, dist, version, scratch, source, sources=(), built=()):
         )
         packages.append(derived.package)
         files += derived.files
+        relationships += derived.relationships
+
+    if repository:
+        folder = scratch / repository
+        unpack(dist / repository, folder)
+        derived = bill.repository(
+            file=repository, dist=dist, version=version, folder=folder, elements=packages
+        )
+        packages.append(derived.package)
         relationships += derived.relationships
 
     # The components, each with what its links took, and what its copyright file declares;

@@ -331,14 +331,15 @@ def check(folder, keyring, scratch, *, pinned=None):
     return check_file(signature, keyring, scratch, data=folder / "SHA256SUMS", pinned=pinned)
 
 
-def check_file(signature, keyring, scratch, *, data=None, pinned=None, kind=BINARY):
+def check_file(signature, keyring, scratch, *, data=None, pinned=None, kind=BINARY, name=None):
     """The faults of the signature <signature> of the file <data> (or, clear-signed, of its own
-    text, of class <kind>) by a key of <keyring>, as check finds them."""
+    text, of class <kind>) by a key of <keyring>, as check finds them, each naming the signature
+    <name> (by default its file name)."""
     binary = Path(scratch) / "keyring.gpg"
     binary.write_bytes(dearmored(Path(keyring).read_bytes()))
     done = gpgv(signature, data, binary)
     signatures = statuses(done.stdout)
-    name = signature.name
+    name = name or signature.name
     if len(signatures) > 1:
         return Checked(
             faults=(

@@ -171,8 +171,8 @@ CASES = [
         plant=nothing,
         messages=(
             "no part signing: the parts are signature, sums, listing, signatures, archives,"
-            " linux, packages, debian, contents, sbom, record, previous, installs, cases, source,"
-            " rebuild",
+            " linux, packages, repository, debian, contents, sbom, record, previous, installs,"
+            " cases, source, rebuild",
         ),
     ),
     Case(

@@ -32,6 +32,7 @@ OWN = {
     "cases_packages.py",
     "cases_previous.py",
     "cases_record.py",
+    "cases_repository.py",
     "cases_runs.py",
     "plants_packages.py",
 }

@@ -20,14 +20,22 @@ may run before dist/ is known to be the signer's and to hold what it must:
             by the key that signed SHA256SUMS.asc, by the same policy; dscverify takes the
             .changes, which lists the source package and every .deb and .buildinfo, and rpm -K
             each RPM, with the key imported (unless dist/ is --unsigned)
-  archives  each archive holds exactly its files, with their modes, owner and times, a Linux
-            archive weighs no more than its bound, and a zip's programs are PE programs of its
-            machine
+  archives  each archive holds exactly its files (the repositories' the part repository
+            lists), with their modes, owner and times, a Linux archive weighs no more than its
+            bound, and a zip's programs are PE programs of its machine
   linux     each Linux archive's programs are for its machine, static and hardened, aligned to
             its kernels' pages, and within their bound; each package's are for its machine
   packages  each machine's .deb and .rpm hold exactly their files, with their kinds, modes,
             owners and link targets, and no maintainer script or scriptlet; their fields and
             dependencies are what the build makes of the commit
+  repository the repositories' archive holds exactly what repository.py makes; each suite's
+            Release has its fields, dated SOURCE_DATE_EPOCH, no Valid-Until and no sum but
+            SHA-256, each index's sum and size; InRelease signs Release's very bytes, and it,
+            Release.gpg and repomd.xml.asc are good signatures by the key that signed
+            SHA256SUMS.asc, by the same policy (none where dist/ is not signed); each Packages,
+            and the Packages.xz that decompresses to it, and the primary metadata list each
+            package of dist/ once, with its size, sum and header's fields, and repomd.xml its
+            metadata's sums; every package in them is dist/'s, byte for byte
   debian    the source package's .dsc and its two tarballs are what dpkg-source makes of the
             source archive and the commit's packaging, every sum of it right; dpkg-source
             extracts it as it must, its signature required where dist/ is signed; its
@@ -78,6 +86,7 @@ import check_contents
 import check_files
 import check_packages
 import check_record
+import check_repository
 import check_runs
 import check_source
 from common import (
@@ -132,6 +141,7 @@ PARTS = [
     Part("archives", "read", check_files.archives),
     Part("linux", "read", check_files.linux),
     Part("packages", "read", check_packages.packages),
+    Part("repository", "read", check_repository.check),
     Part("debian", "read", check_source.debian_source),
     Part("contents", "read", check_contents.contents),
     Part("sbom", "read", check_bill.check),
