@@ -486,7 +486,7 @@ def purged(native, scratch, earlier):
     if os.geteuid() != 0:
         say(f"{native.file}: piuparts does not run, as it runs as root alone")
         return
-    debian.piuparts(scratch, DIST / native.file, earlier and earlier.repository)
+    debian.piuparts(scratch, DIST / native.file)
     upgraded = f", and upgrades it from {earlier.version}" if earlier else ""
     say(
         f"{native.file}: piuparts installs, removes and purges it, leaving nothing behind{upgraded}"
