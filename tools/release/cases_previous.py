@@ -90,7 +90,7 @@ CASES = [
         name="an earlier release without its repositories",
         parts=PREVIOUS,
         plant=previous(without_repositories),
-        messages=(UNFIT + "dist/ has no {file}, which the part repository reads",),
+        messages=(UNFIT + "{previous} has no {file}, which the part repository reads",),
     ),
     Case(
         name="an earlier release that is no release",
