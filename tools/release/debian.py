@@ -505,21 +505,42 @@ def autopkgtest_tests():
         return listed_tests(tree)
 
 
-def piuparts(scratch, deb):
+def piuparts(scratch, deb, previous=None, keyring=None):
     """piuparts on the .deb <deb>, as Debian's QA runs it: installed in a minimal root of this
     machine's suite, which mmdebstrap makes once and BUILD_ROOTS keeps, then removed and
     purged, which must leave the root as it was, with the sources that the root was made with.
-    Raises Stop, with the end of its log, where it fails."""
+    With <previous>, the unpacked repositories of the release before (reports-V-repository/),
+    its apt repository is a source of the root too, with Signed-By the key of <keyring>
+    (binary or armoured), or trusted without one, as a release verified --unsigned is: then
+    piuparts installs the package from there first and upgrades it to <deb>, its upgrade
+    test. Raises Stop, with the end of its log, where it fails."""
     root = cached_root("piuparts", codename(), [], "minbase")
     chroot = scratch / "piuparts"
     chroot.mkdir()
     run("tar", "-C", chroot, "-xf", root)
+    tested = ["--no-upgrade-test"]  # the suite has no earlier version of the package
+    if previous:
+        apt = Path(previous).resolve() / "apt"
+        fields = {"Types": "deb", "URIs": f"file:{apt}", "Suites": codename()}
+        fields["Components"] = "main"
+        if keyring:
+            key = chroot / "etc/apt/keyrings/reports-previous.gpg"
+            key.parent.mkdir(parents=True, exist_ok=True)
+            key.write_bytes(signature.dearmored(Path(keyring).read_bytes()))
+            fields["Signed-By"] = f"/{key.relative_to(chroot)}"
+        else:
+            fields["Trusted"] = "yes"
+        sources = chroot / "etc/apt/sources.list.d/reports-previous.sources"
+        sources.write_text("".join(f"{name}: {value}\n" for name, value in fields.items()))
+        # piuparts takes the root's sources as they are (--keep-sources-list), and sees the
+        # folder where it mounts it, at its own path.
+        tested = [f"--bindmount={apt}"]
     done = run(
         "piuparts",
         f"--existing-chroot={chroot}",
         f"--distribution={codename()}",
         "--keep-sources-list",
-        "--no-upgrade-test",  # the suite has no earlier version of the package
+        *tested,
         deb,
         check=False,
         stdout=subprocess.PIPE,

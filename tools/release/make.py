@@ -486,7 +486,12 @@ def purged(native, scratch, earlier):
     if os.geteuid() != 0:
         say(f"{native.file}: piuparts does not run, as it runs as root alone")
         return
-    debian.piuparts(scratch, DIST / native.file)
+    debian.piuparts(
+        scratch,
+        DIST / native.file,
+        earlier and earlier.repository,
+        keyring=earlier and earlier.keyring,
+    )
     upgraded = f", and upgrades it from {earlier.version}" if earlier else ""
     say(
         f"{native.file}: piuparts installs, removes and purges it, leaving nothing behind{upgraded}"

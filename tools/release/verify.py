@@ -342,6 +342,7 @@ class Previous:
 
     version: str
     repository: Path
+    keyring: Path | None = None  # the keyring that its signature was checked by, if any
 
 
 def earlier(folder, scratch, **options):
@@ -378,7 +379,7 @@ def earlier(folder, scratch, **options):
     if run("dpkg", "--compare-versions", name, "lt", current, check=False).returncode != 0:
         raise Stop(f"--previous {folder} holds {name}, which is not older than {current}")
     unpack(folder / f"{repository_top(name)}.tar.gz", scratch)
-    return Previous(name, scratch / repository_top(name))
+    return Previous(name, scratch / repository_top(name), options.get("keyring"))
 
 
 def read(path):
