@@ -560,11 +560,13 @@ def build_root(dsc):
     return cached_root("build", codename(), names, "buildd", "root-builder.sh")
 
 
-def cached_root(kind, suite, names, variant, *scripts):
+def cached_root(kind, suite, names, variant, *scripts, architectures=()):
     """A root of Debian <suite> with the packages <names>, for <kind>: a tarball in
     BUILD_ROOTS, made by mmdebstrap's <variant> once for those packages, with the hooks that
-    run <scripts> (root_hooks)."""
-    key = hashlib.sha1(f"{suite} {' '.join(names)} {variant} {' '.join(scripts)}".encode())
+    run <scripts> (root_hooks), for <architectures>, the first the native one (this
+    machine's by default)."""
+    key = f"{suite} {' '.join(names)} {variant} {' '.join(scripts)}"
+    key = hashlib.sha1((key + "".join(f" {arch}" for arch in architectures)).encode())
     root = BUILD_ROOTS / f"{kind}-{suite}-{key.hexdigest()[:16]}.tar"
     root.parent.mkdir(parents=True, exist_ok=True)
     with open(f"{root}.lock", "w", encoding="utf-8") as lock:
@@ -575,6 +577,7 @@ def cached_root(kind, suite, names, variant, *scripts):
                 "mmdebstrap",
                 "--quiet",
                 f"--variant={variant}",
+                *([f"--architectures={','.join(architectures)}"] if architectures else []),
                 *([f"--include={','.join(names)}"] if names else []),
                 *(root_hooks(*scripts) if scripts else []),
                 suite,

@@ -26,6 +26,7 @@ from typing import Callable
 from unittest import mock
 
 import boot
+import check_clients
 import check_packages
 import check_runs
 import components
@@ -662,6 +663,125 @@ CASES += [
             "the rebuilt dist/, beside dist/: lacks [SHA256SUMS.asc], and has beside []",
             "{file} is not as rebuilt from the source archive: {top}/.release-version differ",
             "SHA256SUMS is not as rebuilt from the source archive",
+        ),
+    ),
+]
+
+
+def readme(scene, edit):
+    """The README with <edit> made to its text, in the case's folder."""
+    planted = scene.folder / "README.md"
+    planted.write_text(edit((ROOT / "README.md").read_text(encoding="utf-8")), encoding="utf-8")
+    return planted
+
+
+def no_installing(scene):
+    """A README whose Installing section has another title."""
+    planted = readme(scene, lambda text: text.replace("\n## Installing\n", "\n## Install\n"))
+    check_clients.readme_lines(planted, "apt")
+
+
+def apt_get_lines(scene):
+    """A README whose apt lines end in apt-get's install, not apt's."""
+    edit = re.compile(r"\bsudo apt install reports\n```")
+    planted = readme(scene, lambda text: edit.sub("sudo apt-get install reports\n```", text))
+    scene.values["archive"] = f"reports-{facts()['version']}-repository.tar.gz"
+    check_clients.readme_lines(planted, "apt")
+
+
+def judged(scene, status, log, step, left=None):
+    """What the part repositories makes of <step>, run in a root of apt's as though it had
+    exited with <status>, its output <log>, leaving out/<name> with <left>'s bytes for each
+    of its leaves."""
+    out = scene.folder / "out"
+    out.mkdir()
+    (out / f"00-{step.name}.status").write_text(f"{status}\n")
+    (out / f"00-{step.name}.log").write_text(log)
+    (out / "verifier").write_text("sqv\n")
+    for name, _, _ in step.leaves:
+        (out / name).write_bytes(left)
+    root = check_clients.Root("apt in a root of trixie", "apt", "trixie", None, scene.folder)
+    root.steps.append(step)
+    check_clients.judge(scene.verify("repositories"), root, out)
+
+
+# apt's refusal of a repository signed by another key, as Debian 13's apt gives it.
+UNSIGNED = {"sqv": ["Missing key {key}, which is needed to verify signature."]}
+
+
+def unrefused(scene):
+    """apt update of a repository signed by another key, which exits 0."""
+    step = check_clients.Step("refuse-signed", "root", "", "the repository", refused=UNSIGNED)
+    judged(scene, 0, "Reading package lists...\n", step)
+
+
+def refused_otherwise(scene):
+    """apt update of a repository signed by another key, which fails for another reason."""
+    step = check_clients.Step("refuse-signed", "root", "", "the repository", refused=UNSIGNED)
+    scene.values["message"] = UNSIGNED["sqv"][0]
+    judged(scene, 100, "Error: Unable to locate the repository\n", step)
+
+
+def step_failing(scene):
+    """The README's lines, whose apt install fails."""
+    step = check_clients.Step("install", "root", "", "the README's lines")
+    judged(scene, 100, "E: Unable to locate package reports\n", step)
+
+
+def other_report(scene):
+    """credit, installed, printing another report than the case table expects."""
+    leaves = check_clients.reports_left("amd64")[:1]
+    step = check_clients.Step("installed", "root", "", "the programs", leaves)
+    scene.values["report"] = leaves[0][2].decode()
+    judged(scene, 0, "", step, left=b"Pri pujcce 0 ECU")
+
+
+CASES += [
+    Call(
+        name="a README without its Installing section",
+        call=no_installing,
+        messages=("README.md has no section ## Installing, whose lines apt and dnf run",),
+    ),
+    Call(
+        name="a README whose apt lines install with apt-get",
+        call=apt_get_lines,
+        messages=(
+            "README.md's Installing section does not give apt's lines once each: a ```sh block"
+            " that ends in `apt install reports` (0), its line that unpacks {archive} (0), and,"
+            " for a later release, a `...` that empties the folder (1) and one that runs `apt"
+            " upgrade` (1)",
+        ),
+    ),
+    Call(
+        name="a refusal that apt does not make",
+        call=unrefused,
+        messages=(
+            "apt in a root of trixie: apt does not refuse the repository: it exits 0:\n"
+            "Reading package lists...\n",
+        ),
+    ),
+    Call(
+        name="a refusal without apt's message",
+        call=refused_otherwise,
+        messages=(
+            "apt in a root of trixie: apt refuses the repository, but not with its message"
+            " [{message}]:\nError: Unable to locate the repository\n",
+        ),
+    ),
+    Call(
+        name="a step that fails in a root",
+        call=step_failing,
+        messages=(
+            "apt in a root of trixie: the README's lines ended with status 100:\nE: Unable to"
+            " locate package reports\n",
+        ),
+    ),
+    Call(
+        name="a program installed from the repository that prints another report",
+        call=other_report,
+        messages=(
+            "apt in a root of trixie: the report of credit (amd64) is [Pri pujcce 0 ECU], where it"
+            " must be [{report}]",
         ),
     ),
 ]

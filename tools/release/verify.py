@@ -59,6 +59,14 @@ may run before dist/ is known to be the signer's and to hold what it must:
  what runs what dist/ carries:
   installs  another machine's packages install in a root of its C library, where man finds
             their pages
+  repositories apt, in bare roots of each suite, and dnf, in one of Debian's with rpm's database,
+            install this machine's package from the repositories by the README's own lines,
+            and apt another machine's, run under qemu-user; with --previous, they install the
+            previous release's first and upgrade it as the README says; the programs print
+            their reports and man finds their pages; apt refuses the repository with its
+            Packages changed, signed by another key, or named with another key by Signed-By,
+            and dnf a repomd.xml changed and a package signed by another key, each with its
+            own message
   cases     every shipped program passes the whole case table, and runs with RELRO in effect on
             Linux: the Linux archives' and every machine's packages' under qemu-user on the
             machine's oldest CPU, this machine's .deb's natively too, the zips' under Wine
@@ -82,6 +90,7 @@ from dataclasses import dataclass
 from pathlib import Path
 
 import check_bill
+import check_clients
 import check_contents
 import check_files
 import check_packages
@@ -148,6 +157,7 @@ PARTS = [
     Part("record", "read", check_record.record),
     Part("previous", "read", vet_previous),
     Part("installs", "run", check_packages.installs),
+    Part("repositories", "run", check_clients.repositories),
     Part("cases", "run", check_runs.cases),
     Part("source", "run", check_runs.source),
     Part("rebuild", "run", check_runs.rebuild),
