@@ -9,11 +9,12 @@ Each root is made once by mmdebstrap and kept (debian.cached_root), and each run
 steps in a fresh copy of it (debian.in_root, root-steps.sh): apt in a root of each suite of
 the repository, with this machine's architecture and one other machine's as a foreign one,
 whose programs qemu-user runs; dnf in a root of this machine's suite with Debian's dnf and
-rpm, set up as an RPM-based system is (root-rpm.sh). Neither root has Debian's sources once
-it is made, so that apt and dnf read the release's repository alone, with no network.
+rpm, set up as an RPM-based system is (root-rpm.sh). apt's roots lose Debian's sources
+before the steps, so that apt reads the release's repository alone, with no network.
 """
 
 import concurrent.futures
+import functools
 import re
 import shlex
 import shutil
@@ -78,12 +79,13 @@ class Step:
 @dataclass
 class Root:
     """A root that the part runs its steps in: what it is, for a failure's message, the
-    client, the suite and its tarball, and the folder of what the steps read there."""
+    client, the suite, what makes its tarball, or finds it made (debian.cached_root, run as
+    the roots run, at once), and the folder of what the steps read there."""
 
     where: str
     client: str
     suite: str
-    tarball: Path
+    tarball: object
     work: Path
     steps: list = field(default_factory=list)
 
@@ -91,7 +93,7 @@ class Root:
 def repositories(v):
     """The part: apt in a root of each suite, dnf in one root, each installing, upgrading and
     refusing as users see them do."""
-    started = time.monotonic()
+    started, failed = time.monotonic(), list(v.failures)
     archive = f"{repository_top(v.version)}.tar.gz"
     unpacked = v.folder(archive, repository_top(v.version))
     if unpacked is None:
@@ -124,10 +126,11 @@ def repositories(v):
     for root, out in zip(roots, ran):
         if out:
             judge(v, root, out)
-    say(
-        f"apt and dnf install, upgrade and refuse as they must, in {len(roots)} roots:"
-        f" {time.monotonic() - started:.0f} s"
-    )
+    took = f"{len(roots)} roots, {time.monotonic() - started:.0f} s"
+    if v.failures == failed:
+        say(f"apt and dnf install, upgrade and refuse as they must: {took}")
+    else:
+        say(f"apt and dnf did not all do as they must: {took}")
 
 
 def suites():
@@ -304,7 +307,8 @@ def apt_root(v, suite, lines, unpacked, shared, other):
     pages, the foreign machine's package, and each refusal."""
     here = machines()[v.this_machine]
     foreign = next(machines()[name] for name in FOREIGN if name != v.this_machine)
-    tarball = debian.cached_root(
+    tarball = functools.partial(
+        debian.cached_root,
         "clients",
         suite,
         ["man-db", "locales", *(f"{name}:{foreign['arch']}" for name in debian.C_LIBRARY)],
@@ -480,7 +484,9 @@ def dnf_root(v, lines, unpacked, shared, other):
     each package's signature as rpm checks it with the key imported, and each refusal."""
     here = machines()[v.this_machine]
     suite = debian.codename()
-    tarball = debian.cached_root("clients-dnf", suite, ["dnf", "rpm"], "apt", "root-rpm.sh")
+    tarball = functools.partial(
+        debian.cached_root, "clients-dnf", suite, ["dnf", "rpm"], "apt", "root-rpm.sh"
+    )
     work = work_folder(v, "dnf", shared)
     root = Root(f"dnf in a root of {suite}", "dnf", suite, tarball, work)
     root.steps += installing(v, lines, "dnf")
@@ -572,7 +578,7 @@ def run_root(v, root):
     out = root.work.parent / "out"
     try:
         debian.in_root(
-            root.tarball,
+            root.tarball(),
             root.suite,
             [
                 f"--customize-hook=copy-in {shlex.quote(str(root.work))} /tmp",
