@@ -223,12 +223,10 @@ def work_folder(v, name, shared):
     return work
 
 
-def programs_run(arch, how=""):
-    """The shell lines that run each program, <how> (a command, or nothing), leaving its
-    report in out/report-<arch>-<program>."""
-    return "".join(
-        f"{how}{program} >out/report-{arch}-{program}\n" for program in facts()["programs"]
-    )
+def programs_run(arch):
+    """The shell lines that run each installed program, leaving its report in
+    out/report-<arch>-<program>."""
+    return "".join(f"{program} >out/report-{arch}-{program}\n" for program in facts()["programs"])
 
 
 def reports_left(arch):
