@@ -1,6 +1,6 @@
 # SPDX-FileCopyrightText: 2026 The reports authors
 # SPDX-License-Identifier: MIT
-"""verify's part repositories: apt and dnf install the release's packages from its
+"""verify's part clients: apt and dnf install the release's packages from its
 repositories (repository.py) as users do, by the README's own lines, in bare roots of Debian,
 upgrade them from the previous release's with --previous, and refuse each tampered form of
 them, with their own messages.
@@ -90,7 +90,7 @@ class Root:
     steps: list = field(default_factory=list)
 
 
-def repositories(v):
+def clients(v):
     """The part: apt in a root of each suite, dnf in one root, each installing, upgrading and
     refusing as users see them do."""
     started, failed = time.monotonic(), list(v.failures)

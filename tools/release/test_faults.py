@@ -172,7 +172,7 @@ CASES = [
         messages=(
             "no part signing: the parts are signature, sums, listing, signatures, archives,"
             " linux, packages, repository, debian, contents, sbom, record, previous, installs,"
-            " repositories, cases, source, rebuild",
+            " clients, cases, source, rebuild",
         ),
     ),
     Case(

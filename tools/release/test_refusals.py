@@ -690,7 +690,7 @@ def apt_get_lines(scene):
 
 
 def judged(scene, status, log, step, left=None):
-    """What the part repositories makes of <step>, run in a root of apt's as though it had
+    """What the part clients makes of <step>, run in a root of apt's as though it had
     exited with <status>, its output <log>, leaving out/<name> with <left>'s bytes for each
     of its leaves."""
     out = scene.folder / "out"
@@ -702,7 +702,7 @@ def judged(scene, status, log, step, left=None):
         (out / name).write_bytes(left)
     root = check_clients.Root("apt in a root of trixie", "apt", "trixie", None, scene.folder)
     root.steps.append(step)
-    check_clients.judge(scene.verify("repositories"), root, out)
+    check_clients.judge(scene.verify("clients"), root, out)
 
 
 # apt's refusal of a repository signed by another key, as Debian 13's apt gives it.

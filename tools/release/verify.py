@@ -59,7 +59,7 @@ may run before dist/ is known to be the signer's and to hold what it must:
  what runs what dist/ carries:
   installs  another machine's packages install in a root of its C library, where man finds
             their pages
-  repositories apt, in bare roots of each suite, and dnf, in one of Debian's with rpm's database,
+  clients   apt, in bare roots of each suite, and dnf, in one of Debian's with rpm's database,
             install this machine's package from the repositories by the README's own lines,
             and apt another machine's, run under qemu-user; with --previous, they install the
             previous release's first and upgrade it as the README says; the programs print
@@ -157,7 +157,7 @@ PARTS = [
     Part("record", "read", check_record.record),
     Part("previous", "read", vet_previous),
     Part("installs", "run", check_packages.installs),
-    Part("repositories", "run", check_clients.repositories),
+    Part("clients", "run", check_clients.clients),
     Part("cases", "run", check_runs.cases),
     Part("source", "run", check_runs.source),
     Part("rebuild", "run", check_runs.rebuild),
