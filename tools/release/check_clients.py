@@ -193,15 +193,17 @@ def as_run(text, version, suite=None):
 
 
 def release_keys(v, folder):
-    """reports-keys.gpg and KEYS in <folder>: the public key that signed the release, binary
-    and armoured, as the README has the user take them."""
+    """reports-keys.gpg and KEYS in <folder>: the keys of the keyring that the release was
+    verified by, binary and armoured, as the README has the user take them from KEYS, which
+    holds every key that signs the project's releases: a previous release's too, where
+    another key signed it."""
     home = folder / "gnupg"
     home.mkdir(mode=0o700)
     with faults.environment(GNUPGHOME=home):
         run("gpg", "--batch", "--quiet", "--import", v.keyring, stderr=subprocess.DEVNULL)
         for name, armour in (("reports-keys.gpg", []), ("KEYS", ["--armor"])):
             with open(folder / name, "wb") as output:
-                run("gpg", "--batch", *armour, "--export", v.signer.key, stdout=output)
+                run("gpg", "--batch", *armour, "--export", stdout=output)
 
 
 def work_folder(v, name, shared):
