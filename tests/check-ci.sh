@@ -17,7 +17,8 @@ root=${1:-$(dirname "$0")/..}
 cd "$root"
 steps=tests/ci-steps.txt
 found=0
-steers='^(set|shopt|trap|eval|source|\.|function|exit|exec|return|alias)( |;|$)'
+# A command that steers, at a line's start or joined to another by && or ||.
+steers='(^|&& |\|\| )(set|shopt|trap|eval|source|\.|function|exit|exec|return|alias)( |;|$)'
 condition='^(if|while|until) '
 
 # canonical TEXT: the lines of TEXT's commands as bash prints them, the body of a function,
