@@ -80,6 +80,7 @@ file=
 declare -a entries=()
 step=
 scripts=0
+held=" "
 while IFS= read -r line || [ -n "$line" ]; do
     if [ -z "$step" ] && [[ $line =~ ^\[([A-Za-z0-9_./-]+)\]$ ]]; then
         next=${BASH_REMATCH[1]}
@@ -89,6 +90,7 @@ while IFS= read -r line || [ -n "$line" ]; do
         file=$next
         entries=()
         scripts=$((scripts + 1))
+        held+="$file "
     elif [ -n "$step" ] || [[ -n $file && $line =~ ^[^#[:space:]] ]]; then
         step+=${step:+$'\n'}$line
         if [[ $step != *\\ ]] && bash -n <<<"$step" 2>/dev/null; then
@@ -99,6 +101,10 @@ while IFS= read -r line || [ -n "$line" ]; do
 done <"$steps"
 [ -z "$step" ] || fail "$steps: a step that does not end: [${step%%$'\n'*}]"
 [ -z "$file" ] || check "$file" "${entries[@]}"
+# The scripts whose steps it must hold: a section deleted whole holds nothing of its script.
+for script in .ci/run tools/check; do
+    [[ $held == *" $script "* ]] || fail "$steps has no section [$script], whose steps it must hold"
+done
 
 # The workflows: the same in CMakePresets.json as in tests/workflows.txt.
 presets=$(cmake --list-presets=workflow | sed -n 's/^  "\(.*\)".*/\1/p' | sort)

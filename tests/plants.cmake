@@ -49,6 +49,8 @@ reports_plant(ci.errexit-off .ci/run "\ntools/check\n" "\nset +e\ntools/check\n"
               ".ci/run: [set +e] steers the script outside the steps of tests/ci-steps.txt" ci)
 reports_plant(ci.exit-early .ci/run "\ntools/check\n" "\nexit 0\ntools/check\n"
               ".ci/run: [exit 0] steers the script outside the steps" ci)
+reports_plant(ci.section-deleted tests/ci-steps.txt "\n[tools/check]\n" "\n"
+              "tests/ci-steps.txt has no section [tools/check], whose steps it must hold" ci)
 reports_plant(ci.exit-joined .ci/run "\ntools/check\n" "\ntrue && exit 0\ntools/check\n"
               ".ci/run: [true && exit 0] steers the script outside the steps" ci)
 reports_plant(ci.step-shadowed .ci/run "\ntools/check\n" "\npython3() {\n    :\n}\ntools/check\n"
