@@ -25,6 +25,9 @@ through the presets, and passes every test before it is packed:
   reports_V-1_<arch>.buildinfo      the record of that build, which dpkg-buildpackage writes
   reports_V-1_multi.changes         the .changes of the source package and every .deb, which
                                     dpkg-genchanges writes of them, with their sums
+  reports-V-repository.tar.gz       an apt repository of every .deb and an rpm-md one of
+                                    every RPM, signed by the key, for apt and dnf to install
+                                    from and upgrade (repository.py)
   reports-V.spdx.json               what each file holds, in SPDX 2.3
   reports-V.intoto.json             the provenance of every other file: the builder, the
                                     commit, the command and the Debian packages that built it,
@@ -34,11 +37,12 @@ through the presets, and passes every test before it is packed:
                                     release must have, and a snapshot may; with it, the .dsc,
                                     the .changes and each .buildinfo are clear-signed by the
                                     key, as debsign signs them, and each RPM by rpmsign
-Last it boots the Linux archives' programs on their machines' own kernels (but with
---no-boot). Every file is the same, byte for byte, for the same commit: each time stamp is
-SOURCE_DATE_EPOCH (by default the last commit's time, or in the source archive the one it
-carries), each mode is set here, and the build runs in UTC, in the C.UTF-8 locale, with umask
-022. docs/release.md tells more.
+With --previous DIST, the files of the release before it, vetted first, piuparts and the
+verification upgrade its packages to these from its repositories. Last it boots the Linux
+archives' programs on their machines' own kernels (but with --no-boot). Every file is the
+same, byte for byte, for the same commit: each time stamp is SOURCE_DATE_EPOCH (by default
+the last commit's time, or in the source archive the one it carries), each mode is set here,
+and the build runs in UTC, in the C.UTF-8 locale, with umask 022. docs/release.md tells more.
 """
 
 import os
