@@ -128,7 +128,8 @@ def clients(v):
             judge(v, root, out)
     took = f"{len(roots)} roots, {time.monotonic() - started:.0f} s"
     if v.failures == failed:
-        say(f"apt and dnf install, upgrade and refuse as they must: {took}")
+        upgrade = ", upgrade" if v.previous else ""
+        say(f"apt and dnf install{upgrade} and refuse as they must: {took}")
     else:
         say(f"apt and dnf did not all do as they must: {took}")
 
